@@ -1,0 +1,194 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace plat {
+namespace {
+
+char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
+}
+
+// Splits path into its folder ("" for none) and its last component.
+void SplitPath(const std::string& path, std::string& dir, std::string& base) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir.clear();
+    base = path;
+  } else {
+    dir = path.substr(0, slash + 1);
+    base = path.substr(slash + 1);
+  }
+}
+
+// The names in dir (sorted by bytes) for which keep() holds.
+template <class Pred>
+std::vector<std::string> ListDir(const std::string& dir, Pred keep) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return names;
+  while (const dirent* e = readdir(d)) {
+    std::string_view name = e->d_name;
+    if (keep(name)) names.emplace_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int File::release() {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+std::int64_t File::Read(void* buf, std::size_t n) {
+  auto* p = static_cast<unsigned char*>(buf);
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t got = ::read(fd_, p + done, n - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+int File::WriteAll(const void* buf, std::size_t n) {
+  const auto* p = static_cast<const unsigned char*>(buf);
+  while (n > 0) {
+    ssize_t put = ::write(fd_, p, n);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+std::int64_t File::Length() const {
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+int File::Close() {
+  if (fd_ < 0) return EBADF;
+  int rc = ::close(release());
+  return rc == 0 ? 0 : errno;
+}
+
+bool WildMatch(std::string_view pattern, std::string_view name) {
+  // Iterative match with one backtrack point for the last '*'.
+  std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::optional<std::string> FindFirst(const std::string& dir, std::string_view pattern) {
+  std::string prefix = dir;
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  auto names = ListDir(prefix, [&](std::string_view name) {
+    return !name.empty() && name[0] != '.' && WildMatch(pattern, name);
+  });
+  for (const auto& name : names)
+    if (IsRegularFile(prefix + name)) return name;
+  return std::nullopt;
+}
+
+std::optional<std::string> ResolveName(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0) return path;
+  std::string dir, base;
+  SplitPath(path, dir, base);
+  if (base.empty()) return std::nullopt;
+  auto names = ListDir(dir, [&](std::string_view name) { return SameNoCase(name, base); });
+  if (names.empty()) return std::nullopt;
+  return dir + names.front();
+}
+
+int OpenExisting(const std::string& path, File& out) {
+  auto found = ResolveName(path);
+  if (!found) return ENOENT;
+  int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  out = File(fd);
+  return 0;
+}
+
+int CreateEmpty(const std::string& path, File& out) {
+  // A file that already answers to the name in another letter case is the
+  // one replaced, as it would be on DOS.
+  std::string name = ResolveName(path).value_or(path);
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  out = File(fd);
+  return 0;
+}
+
+std::optional<std::int64_t> FileLength(const std::string& path) {
+  File f;
+  if (OpenExisting(path, f) != 0) return std::nullopt;
+  std::int64_t len = f.Length();
+  if (len < 0) return std::nullopt;
+  return len;
+}
+
+int Delete(const std::string& path) {
+  auto found = ResolveName(path);
+  if (!found) return ENOENT;
+  return ::unlink(found->c_str()) == 0 ? 0 : errno;
+}
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+}  // namespace plat

@@ -1,0 +1,77 @@
+// File services as the DOS programs knew them, on a POSIX host: a wildcard
+// directory search, names that match regardless of case, whole reads and
+// writes, lengths, deletion.  Every call that can fail returns 0 or an errno
+// value; the caller words the message.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// An open file descriptor that closes itself.  Close() reports the outcome
+// of the close, which matters for a file that was written.
+class File {
+ public:
+  File() = default;
+  explicit File(int fd) : fd_(fd) {}
+  File(File&& other) noexcept : fd_(other.release()) {}
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  int fd() const { return fd_; }
+  bool is_open() const { return fd_ >= 0; }
+  int release();
+
+  // Reads until n bytes are in or the file ends; gives the count read, or
+  // -1 with errno set.
+  std::int64_t Read(void* buf, std::size_t n);
+  // Writes all n bytes; 0 or an errno value.
+  int WriteAll(const void* buf, std::size_t n);
+  // The open file's length in bytes, or -1 with errno set.
+  std::int64_t Length() const;
+  // Closes the descriptor; 0 or an errno value.
+  int Close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Does name match the DOS wildcard pattern ('*' any run, '?' any one
+// character)?  Letters are compared without regard to case.
+bool WildMatch(std::string_view pattern, std::string_view name);
+
+// The first ordinary file in dir whose name matches pattern.  Directories,
+// links to anything but files, and hidden files (a leading dot) are passed
+// over.  Matches are taken in byte order of their names, so the answer never
+// depends on the order the file system keeps.
+std::optional<std::string> FindFirst(const std::string& dir, std::string_view pattern);
+
+// The name under which path exists: path itself when it does; otherwise the
+// entry of its folder whose name equals its last component regardless of
+// case (the first in byte order when several do).  nullopt when none.
+std::optional<std::string> ResolveName(const std::string& path);
+
+// Opens an existing file for reading, its name resolved as ResolveName.
+int OpenExisting(const std::string& path, File& out);
+
+// Creates path empty for writing, replacing a file that answers to that
+// name (ResolveName).
+int CreateEmpty(const std::string& path, File& out);
+
+// The length of the file found under path (ResolveName), or nullopt when it
+// cannot be opened.
+std::optional<std::int64_t> FileLength(const std::string& path);
+
+// Deletes the file found under path (ResolveName); 0 or an errno value.
+int Delete(const std::string& path);
+
+// The text of an errno value.
+std::string ErrorText(int error);
+
+}  // namespace plat
