@@ -1,0 +1,26 @@
+// Where the running program lives, and the search along PATH.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace plat {
+
+// The full path of the program file that is running: the executable itself,
+// however it was started (a bare name found through PATH, a relative path
+// from another folder, a link).  argv0 is used only where the system cannot
+// tell.
+std::string ProgramPath(const char* argv0);
+
+// The folder of ProgramPath, ending in '/'.
+std::string ProgramDir(const char* argv0);
+
+// The first folder of the list (separated as the host separates PATH) that
+// holds an ordinary file answering to name regardless of case; the full path
+// of that file, or nullopt.
+std::optional<std::string> SearchPathList(const std::string& list, const std::string& name);
+
+// The host's separator of PATH entries.
+inline constexpr char kPathListSeparator = ':';
+
+}  // namespace plat

@@ -1,0 +1,45 @@
+// DOS sharing modes on a POSIX host.
+//
+// A DOS open names, besides its access, what others may do with the file
+// while it is open: deny-none (0x40) lets them do anything, deny-read/write
+// (0x10) lets nobody else open it at all.  POSIX has no such thing, so the
+// modes are kept with open-file-description locks (F_OFD_SETLK) on bytes far
+// past any real data, which no reader or writer of the file ever touches:
+//
+//   byte 2^32      the byte a DOS emulator on the same host uses for its own
+//                  share locks: a write lock there means deny-read/write, a
+//                  read lock deny-write.  We take a write lock there for
+//                  deny-read/write, and refuse any open while someone else
+//                  holds a write lock there.
+//   byte 2^32 + 1  our own "open" mark: every open of ours holds a read lock
+//                  on it, and deny-read/write takes a write lock, so a
+//                  deny-read/write open fails while any of our programs has
+//                  the file open.  An emulator never looks at it, so a
+//                  deny-none open of ours never stops the board from reading
+//                  or writing.
+//
+// The locks belong to the open file description, so they are not lost when
+// some other descriptor of the same file is closed in the process, and they
+// go when the File is closed or the process ends.
+#pragma once
+
+#include <string>
+
+#include "platform/files.h"
+
+namespace plat {
+
+enum class ShareMode { DenyNone = 0x40, DenyReadWrite = 0x10 };
+
+enum class OpenFor {
+  Read,      // an existing file, for reading
+  Create,    // created or emptied, for writing
+  Append,    // created when missing, for writing at its end
+};
+
+// Opens path (its name resolved as ResolveName) under a sharing mode.  A
+// conflict with another holder gives EACCES, as DOS gives a sharing
+// violation; an existing file is not emptied or changed then.
+int OpenShared(const std::string& path, OpenFor how, ShareMode share, File& out);
+
+}  // namespace plat
