@@ -32,9 +32,9 @@ std::optional<std::string> WalkPathList(const std::string& list, Try try_dir) {
   while (start <= list.size()) {
     std::size_t end = list.find(kPathListSeparator, start);
     if (end == std::string::npos) end = list.size();
-    std::string dir = list.substr(start, end - start);
-    if (dir.empty()) dir = ".";
-    if (dir.back() != '/') dir += '/';
+    // An empty entry is the current folder.
+    std::string dir = end > start ? list.substr(start, end - start) : std::string(".");
+    if (dir.back() != '/') dir.push_back('/');
     if (auto found = try_dir(dir)) return found;
     start = end + 1;
   }

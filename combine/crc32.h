@@ -1,0 +1,35 @@
+// The check value of a part: CRC-32 with the polynomial of IEEE 802.3
+// (reflected, 0xEDB88320), started from 0 and not inverted at the end, the
+// way the splitter records it.  That is not the zip CRC-32, which starts from
+// and ends with 0xFFFFFFFF.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace combine {
+
+// Entry n: n shifted right eight times, 0xEDB88320 folded in after every
+// shift that drops a 1.
+constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+
+inline constexpr std::array<std::uint32_t, 256> crc_32_tab = MakeCrcTable();
+
+static_assert(crc_32_tab[0] == 0);
+static_assert(crc_32_tab[1] == 0x77073096u);
+static_assert(crc_32_tab[128] == 0xEDB88320u);
+static_assert(crc_32_tab[255] == 0x2D02EF8Du);
+
+// Adds count bytes at buf to the running check value crc and gives the new
+// one; one table step a byte.  Blocks may be fed in any sizes.
+std::uint32_t UpdateCRC(const unsigned char* buf, std::uint16_t count, std::uint32_t crc);
+
+}  // namespace combine

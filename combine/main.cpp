@@ -1,0 +1,214 @@
+// mendrix: rebuilds a download from its part files.
+//
+// Run in the folder that holds the parts and their control file (*.CTL): it
+// checks each part's presence, size and check value, appends the parts in
+// order to the target file, names the part to fetch again when one is bad,
+// and on success offers to delete the parts and the control file.
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "combine/control.h"
+#include "combine/crc32.h"
+#include "platform/files.h"
+#include "platform/stdstreams.h"
+
+namespace {
+
+using combine::ControlFile;
+using combine::PartEntry;
+
+// Exit statuses.
+enum Status {
+  kBuilt = 0,          // the target was built (whatever the answer to the prompt)
+  kNoControlFile = 1,  // no *.CTL in the folder
+  kBadControlFile = 2, // the control file could not be read or was refused
+  kPartMissing = 3,
+  kPartWrongSize = 4,
+  kPartBadCrc = 5,
+  kIoError = 6,        // the target could not be created, written or closed, or a part read
+};
+
+constexpr std::size_t kBlock = 16384;
+constexpr std::int32_t kBlockLen = 16384;
+// Everything a control file can hold for 999 parts fits well in this.
+constexpr std::size_t kControlReadLimit = 128 * 1024;
+
+// The length of the file, or 0 when it cannot be opened: a missing part and
+// an empty one look alike here.
+std::int64_t FileLength(const std::string& name) { return plat::FileLength(name).value_or(0); }
+
+void MissingReport(int n, const std::string& FPart, const ControlFile& ctl, const PartEntry& e) {
+  std::printf("\n\nPart %d (%s) is missing!\n", n, FPart.c_str());
+  std::printf("Please locate and place in this directory\n");
+  std::printf("or redownload part:\n");
+  std::printf("   file: %s\n", ctl.FName.c_str());
+  std::printf("   part: %d\n", n);
+  std::printf(" offset: %ld\n", static_cast<long>(e.offset));
+  std::printf(" length: %ld\n", static_cast<long>(e.length));
+}
+
+void WrongSizeReport(int n, const std::string& FPart, const PartEntry& e, std::int64_t actual) {
+  std::printf("\n\nPart %d (%s) is improper size!\n", n, FPart.c_str());
+  std::printf("expected size: %ld\n", static_cast<long>(e.length));
+  std::printf("  actual size: %" PRId64 "\n\n", actual);
+  std::printf("Please redownload part:\n");
+  std::printf("   part: %d\n", n);
+  std::printf(" offset: %ld\n", static_cast<long>(e.offset));
+  std::printf(" length: %ld\n", static_cast<long>(e.length));
+}
+
+void BadCrcReport(int n, const PartEntry& e) {
+  std::printf("\n\nPart %d failed CRC check!\n", n);
+  std::printf("\nPlease redownload part:\n");
+  std::printf("   part: %d\n", n);
+  std::printf(" offset: %ld\n", static_cast<long>(e.offset));
+  std::printf(" length: %ld\n", static_cast<long>(e.length));
+}
+
+// Reads the control file whole (up to the most it can meaningfully hold).
+bool ReadControlBytes(const std::string& name, std::string& bytes, int& err) {
+  plat::File In;
+  if ((err = plat::OpenExisting(name, In)) != 0) return false;
+  bytes.resize(kControlReadLimit);
+  std::int64_t got = In.Read(bytes.data(), bytes.size());
+  if (got < 0) {
+    err = errno;
+    return false;
+  }
+  bytes.resize(static_cast<std::size_t>(got));
+  return true;
+}
+
+// Appends part n, length bytes, to Out while running its check value.  On a
+// failure prints a message naming the part and the target and gives false.
+bool CopyPart(int n, const std::string& FPart, const ControlFile& ctl, const PartEntry& e,
+              plat::File& Out, std::vector<unsigned char>& Buffer, std::uint32_t& newcrc) {
+  newcrc = 0;
+  if (e.length == 0) return true;  // an empty part may even be absent: nothing to read
+  plat::File In2;
+  if (int err = plat::OpenExisting(FPart, In2)) {
+    std::printf("\n\nPart %d (%s) could not be opened: %s\n", n, FPart.c_str(), plat::ErrorText(err).c_str());
+    return false;
+  }
+  std::int32_t lefttocopy = e.length;
+  while (lefttocopy > 0) {
+    auto block = static_cast<std::uint16_t>(lefttocopy > kBlockLen ? kBlockLen : lefttocopy);
+    std::int64_t got = In2.Read(Buffer.data(), block);
+    if (got != block) {
+      std::printf("\n\nPart %d (%s) could not be read whole: %s\n", n, FPart.c_str(),
+                  got < 0 ? plat::ErrorText(errno).c_str() : "it became shorter while it was copied");
+      return false;
+    }
+    newcrc = combine::UpdateCRC(Buffer.data(), block, newcrc);
+    if (int err = Out.WriteAll(Buffer.data(), block)) {
+      std::printf("\n\nCould not write part %d to %s: %s\n", n, ctl.FName.c_str(), plat::ErrorText(err).c_str());
+      return false;
+    }
+    lefttocopy -= block;
+  }
+  if (In2.Length() != e.length) {
+    std::printf("\n\nPart %d (%s) changed size while it was copied.\n", n, FPart.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Deletes the control file and the parts; a file that cannot be deleted is
+// passed over.
+void DeleteParts(const std::string& control, const ControlFile& ctl) {
+  plat::Delete(control);
+  for (int n = 1; n <= ctl.Parts; ++n) plat::Delete(combine::PartName(ctl.FName, n));
+}
+
+int Run() {
+  std::printf("\nMendrix\n\n");
+
+  auto control = plat::FindFirst(".", "*.CTL");
+  if (!control) {
+    std::printf("No control file found in this directory.\n\n");
+    return kNoControlFile;
+  }
+
+  std::string bytes, why;
+  int err = 0;
+  ControlFile ctl;
+  if (!ReadControlBytes(*control, bytes, err)) {
+    std::printf("Could not read the control file %s: %s\n", control->c_str(), plat::ErrorText(err).c_str());
+    return kBadControlFile;
+  }
+  if (!combine::ReadControlFile(bytes, ctl, why)) {
+    std::printf("The control file %s is not usable, %s.\nNothing was changed.\n", control->c_str(), why.c_str());
+    return kBadControlFile;
+  }
+  if (combine::SameDosName(ctl.FName, *control)) {
+    std::printf("The control file %s names itself as the file to build.\nNothing was changed.\n",
+                control->c_str());
+    return kBadControlFile;
+  }
+
+  std::printf("Building %s (%d parts):\n", ctl.FName.c_str(), static_cast<int>(ctl.Parts));
+
+  plat::File Out;
+  if ((err = plat::CreateEmpty(ctl.FName, Out)) != 0) {
+    std::printf("Could not create %s: %s\n", ctl.FName.c_str(), plat::ErrorText(err).c_str());
+    return kIoError;
+  }
+
+  std::vector<unsigned char> Buffer(kBlock);
+  for (int n = 1; n <= ctl.Parts; ++n) {
+    std::printf("Loading part %d...", n);
+    const PartEntry& e = ctl.entries[static_cast<std::size_t>(n - 1)];
+    std::string FPart = combine::PartName(ctl.FName, n);
+
+    if (FileLength(FPart) != e.length) {
+      std::int64_t actual = FileLength(FPart);
+      if (actual == 0) {
+        MissingReport(n, FPart, ctl, e);
+        return kPartMissing;
+      }
+      WrongSizeReport(n, FPart, e, actual);
+      return kPartWrongSize;
+    }
+
+    std::uint32_t newcrc = 0;
+    if (!CopyPart(n, FPart, ctl, e, Out, Buffer, newcrc)) return kIoError;
+    if (newcrc != e.crc) {
+      BadCrcReport(n, e);
+      return kPartBadCrc;
+    }
+    std::printf(" done.\n");
+  }
+
+  if ((err = Out.Close()) != 0) {
+    std::printf("\nCould not finish writing %s: %s\n", ctl.FName.c_str(), plat::ErrorText(err).c_str());
+    return kIoError;
+  }
+  std::printf("\n%s built successfully!\n", ctl.FName.c_str());
+
+  std::printf("\nShould Mendrix delete the parts now? ");
+  std::fflush(stdout);
+  std::string answer;
+  plat::ReadInputLine(answer);
+  char response = answer.empty() ? '\0' : answer[0];
+  if (response == 'Y' || response == 'y') {
+    DeleteParts(*control, ctl);
+    std::printf("\nYou can also safely delete MENDRIX.EXE now.");
+  } else {
+    std::printf("\nYou can safely delete the parts, control file, and MENDRIX.EXE now.");
+  }
+  std::printf("\nExiting Mendrix\n");
+  return kBuilt;
+}
+
+}  // namespace
+
+int main() {
+  plat::SetConsoleBuffering();
+  int status = Run();
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return status == kBuilt ? kIoError : status;
+  return status;
+}

@@ -1,0 +1,20 @@
+// The standard streams as the console programs use them.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace plat {
+
+// Is the stream a terminal (rather than a file or a pipe)?
+bool IsTerminal(std::FILE* stream);
+
+// Standard output straight to the screen on a terminal, so that a message
+// without a line end is seen at once; fully buffered when redirected.
+void SetConsoleBuffering();
+
+// Reads one line from standard input, however long, without its line end;
+// false at the end of input with nothing read.
+bool ReadInputLine(std::string& line);
+
+}  // namespace plat

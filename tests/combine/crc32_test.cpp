@@ -1,0 +1,58 @@
+#include "combine/crc32.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+using combine::crc_32_tab;
+using combine::UpdateCRC;
+
+std::uint32_t CrcOf(const std::vector<unsigned char>& v) {
+  return UpdateCRC(v.data(), static_cast<std::uint16_t>(v.size()), 0);
+}
+
+TEST(Crc32, KnownValues) {
+  EXPECT_EQ(CrcOf({}), 0u);
+  EXPECT_EQ(CrcOf({'a', 'b', 'c'}), 0xCA6598D0u);
+  // Zero bytes at the start of a part leave the value at 0.
+  EXPECT_EQ(CrcOf(std::vector<unsigned char>(5000, 0)), 0u);
+  // Not the zip CRC-32: "123456789" there is 0xCBF43926; here it differs.
+  std::vector<unsigned char> digits = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  EXPECT_NE(CrcOf(digits), 0xCBF43926u);
+  EXPECT_EQ(~UpdateCRC(digits.data(), 9, 0xFFFFFFFFu), 0xCBF43926u);
+}
+
+TEST(Crc32, CountZeroKeepsValue) {
+  unsigned char b = 7;
+  EXPECT_EQ(UpdateCRC(&b, 0, 0x12345678u), 0x12345678u);
+}
+
+TEST(Crc32, ByteAtATimeEqualsOneCall) {
+  const unsigned char abc[] = {'a', 'b', 'c'};
+  std::uint32_t crc = 0;
+  for (unsigned char c : abc) crc = UpdateCRC(&c, 1, crc);
+  EXPECT_EQ(crc, 0xCA6598D0u);
+}
+
+TEST(Crc32, RandomSplitsGiveTheSameValue) {
+  std::mt19937 rng(42);
+  std::vector<unsigned char> data(60000);
+  for (auto& b : data) b = static_cast<unsigned char>(rng());
+  std::uint32_t whole = 0;
+  for (std::size_t at = 0; at < data.size(); at += 16384)
+    whole = UpdateCRC(data.data() + at, static_cast<std::uint16_t>(std::min<std::size_t>(16384, data.size() - at)), whole);
+  for (int trial = 0; trial < 20; ++trial) {
+    std::uint32_t crc = 0;
+    for (std::size_t at = 0; at < data.size();) {
+      std::size_t n = std::min<std::size_t>(rng() % 9000, data.size() - at);
+      crc = UpdateCRC(data.data() + at, static_cast<std::uint16_t>(n), crc);
+      at += n;
+    }
+    EXPECT_EQ(crc, whole);
+  }
+}
+
+}  // namespace

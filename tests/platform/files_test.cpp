@@ -1,0 +1,78 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path dir;
+  TempDir() {
+    std::string t = (fs::temp_directory_path() / "plat-files-XXXXXX").string();
+    dir = mkdtemp(t.data());
+  }
+  ~TempDir() { fs::remove_all(dir); }
+  void Touch(const std::string& name, const std::string& bytes = "") const {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  }
+};
+
+TEST(WildMatch, DosPatterns) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.CTL", "DATA.CTL", true},  {"*.CTL", "data.ctl", true},   {"*.CTL", "Data.Ctl", true},
+      {"*.CTL", "DATA.CTL.BAK", false}, {"*.CTL", "DATACTL", false}, {"*.CTL", ".CTL", true},
+      {"*.CTL", "A.B.CTL", true},   {"DATA.0??", "data.001", true}, {"DATA.0??", "DATA.01", false},
+      {"*", "", true},              {"", "x", false},               {"A*B*C", "AxxBxxC", true},
+      {"A*B*C", "AxxBxxCx", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plat::WildMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST(FindFirst, OrdinaryFilesInByteOrder) {
+  TempDir t;
+  EXPECT_FALSE(plat::FindFirst(t.dir.string(), "*.CTL"));
+  fs::create_directory(t.dir / "A.CTL");  // folders never match
+  t.Touch(".HIDDEN.CTL");                 // nor hidden files
+  EXPECT_FALSE(plat::FindFirst(t.dir.string(), "*.CTL"));
+  t.Touch("b.ctl");
+  t.Touch("C.CTL");
+  t.Touch("B.CTL");
+  // Byte order puts upper case before lower case.
+  EXPECT_EQ(plat::FindFirst(t.dir.string(), "*.CTL"), "B.CTL");
+  fs::remove(t.dir / "B.CTL");
+  EXPECT_EQ(plat::FindFirst(t.dir.string(), "*.CTL"), "C.CTL");
+}
+
+TEST(ResolveName, ExactFirstThenAnyCase) {
+  TempDir t;
+  t.Touch("data.001", "lower");
+  EXPECT_EQ(plat::ResolveName((t.dir / "DATA.001").string()), (t.dir / "data.001").string());
+  t.Touch("DATA.001", "upper");
+  EXPECT_EQ(plat::ResolveName((t.dir / "DATA.001").string()), (t.dir / "DATA.001").string());
+  EXPECT_FALSE(plat::ResolveName((t.dir / "DATA.002").string()));
+  EXPECT_EQ(plat::FileLength((t.dir / "Data.001").string()), 5);
+  EXPECT_FALSE(plat::FileLength((t.dir / "DATA.009").string()));
+}
+
+TEST(CreateEmpty, ReplacesTheFileInAnyCase) {
+  TempDir t;
+  t.Touch("data.zip", "old contents");
+  plat::File f;
+  ASSERT_EQ(plat::CreateEmpty((t.dir / "DATA.ZIP").string(), f), 0);
+  ASSERT_EQ(f.WriteAll("new", 3), 0);
+  ASSERT_EQ(f.Close(), 0);
+  EXPECT_FALSE(fs::exists(t.dir / "DATA.ZIP"));  // no second file beside it
+  EXPECT_EQ(fs::file_size(t.dir / "data.zip"), 3u);
+  EXPECT_EQ(plat::Delete((t.dir / "DATA.ZIP").string()), 0);
+  EXPECT_FALSE(fs::exists(t.dir / "data.zip"));
+}
+
+}  // namespace
