@@ -2,9 +2,19 @@
 // (reflected, 0xEDB88320), started from 0 and not inverted at the end, the
 // way the splitter records it.  That is not the zip CRC-32, which starts from
 // and ends with 0xFFFFFFFF.
+//
+// UpdateCRC is the reference: one table step a byte, about 0.3 GB/s.
+// FastCRC gives the same values many times faster.  It hands the work to
+// libdeflate, whose CRC-32 is the zip variant over the same polynomial, and
+// undoes that variant's inversions: the zip CRC keeps its running value
+// inverted, so starting it from ~crc and inverting what it returns continues
+// our uninverted running value exactly.  libdeflate picks carry-less
+// multiplication (PCLMULQDQ / PMULL) where the processor has it, and a
+// sliced table elsewhere.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace combine {
@@ -31,5 +41,8 @@ static_assert(crc_32_tab[255] == 0x2D02EF8Du);
 // Adds count bytes at buf to the running check value crc and gives the new
 // one; one table step a byte.  Blocks may be fed in any sizes.
 std::uint32_t UpdateCRC(const unsigned char* buf, std::uint16_t count, std::uint32_t crc);
+
+// The same running value as UpdateCRC, for any length.
+std::uint32_t FastCRC(const unsigned char* buf, std::size_t count, std::uint32_t crc);
 
 }  // namespace combine

@@ -9,8 +9,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <string>
-#include <vector>
 
+#include "combine/append.h"
 #include "combine/control.h"
 #include "combine/crc32.h"
 #include "platform/files.h"
@@ -32,8 +32,6 @@ enum Status {
   kIoError = 6,        // the target could not be created, written or closed, or a part read
 };
 
-constexpr std::size_t kBlock = 16384;
-constexpr std::int32_t kBlockLen = 16384;
 // Everything a control file can hold for 999 parts fits well in this.
 constexpr std::size_t kControlReadLimit = 128 * 1024;
 
@@ -83,10 +81,11 @@ bool ReadControlBytes(const std::string& name, std::string& bytes, int& err) {
   return true;
 }
 
-// Appends part n, length bytes, to Out while running its check value.  On a
-// failure prints a message naming the part and the target and gives false.
+// Appends part n to the target through the appender and gives its check
+// value.  On a failure prints a message naming the part and the target and
+// gives false; the target then holds the earlier parts only.
 bool CopyPart(int n, const std::string& FPart, const ControlFile& ctl, const PartEntry& e,
-              plat::File& Out, std::vector<unsigned char>& Buffer, std::uint32_t& newcrc) {
+              combine::PartAppender& appender, std::uint32_t& newcrc) {
   newcrc = 0;
   if (e.length == 0) return true;  // an empty part may even be absent: nothing to read
   plat::File In2;
@@ -94,27 +93,30 @@ bool CopyPart(int n, const std::string& FPart, const ControlFile& ctl, const Par
     std::printf("\n\nPart %d (%s) could not be opened: %s\n", n, FPart.c_str(), plat::ErrorText(err).c_str());
     return false;
   }
-  std::int32_t lefttocopy = e.length;
-  while (lefttocopy > 0) {
-    auto block = static_cast<std::uint16_t>(lefttocopy > kBlockLen ? kBlockLen : lefttocopy);
-    std::int64_t got = In2.Read(Buffer.data(), block);
-    if (got != block) {
-      std::printf("\n\nPart %d (%s) could not be read whole: %s\n", n, FPart.c_str(),
-                  got < 0 ? plat::ErrorText(errno).c_str() : "it became shorter while it was copied");
-      return false;
-    }
-    newcrc = combine::UpdateCRC(Buffer.data(), block, newcrc);
-    if (int err = Out.WriteAll(Buffer.data(), block)) {
-      std::printf("\n\nCould not write part %d to %s: %s\n", n, ctl.FName.c_str(), plat::ErrorText(err).c_str());
-      return false;
-    }
-    lefttocopy -= block;
+  combine::AppendResult r = appender.Append(In2, e.length);
+  const char* part = FPart.c_str();
+  const char* target = ctl.FName.c_str();
+  switch (r.kind) {
+    case combine::AppendResult::kOk:
+      newcrc = r.crc;
+      return true;
+    case combine::AppendResult::kShortPart:
+      std::printf("\n\nPart %d (%s) became shorter while it was copied.\n", n, part);
+      break;
+    case combine::AppendResult::kGrewPart:
+      std::printf("\n\nPart %d (%s) became longer while it was copied.\n", n, part);
+      break;
+    case combine::AppendResult::kReadError:
+      std::printf("\n\nPart %d (%s) could not be read: %s\n", n, part, plat::ErrorText(r.err).c_str());
+      break;
+    case combine::AppendResult::kWriteError:
+      std::printf("\n\nCould not write part %d to %s: %s\n", n, target, plat::ErrorText(r.err).c_str());
+      break;
+    case combine::AppendResult::kCheckError:
+      std::printf("\n\nCould not read part %d back from %s: %s\n", n, target, plat::ErrorText(r.err).c_str());
+      break;
   }
-  if (In2.Length() != e.length) {
-    std::printf("\n\nPart %d (%s) changed size while it was copied.\n", n, FPart.c_str());
-    return false;
-  }
-  return true;
+  return false;
 }
 
 // Deletes the control file and the parts; a file that cannot be deleted is
@@ -158,7 +160,7 @@ int Run() {
     return kIoError;
   }
 
-  std::vector<unsigned char> Buffer(kBlock);
+  combine::PartAppender appender(Out);
   for (int n = 1; n <= ctl.Parts; ++n) {
     std::printf("Loading part %d...", n);
     const PartEntry& e = ctl.entries[static_cast<std::size_t>(n - 1)];
@@ -175,7 +177,7 @@ int Run() {
     }
 
     std::uint32_t newcrc = 0;
-    if (!CopyPart(n, FPart, ctl, e, Out, Buffer, newcrc)) return kIoError;
+    if (!CopyPart(n, FPart, ctl, e, appender, newcrc)) return kIoError;
     if (newcrc != e.crc) {
       BadCrcReport(n, e);
       return kPartBadCrc;

@@ -87,6 +87,21 @@ std::int64_t File::Read(void* buf, std::size_t n) {
   return static_cast<std::int64_t>(done);
 }
 
+std::int64_t File::ReadAt(void* buf, std::size_t n, std::int64_t offset) {
+  auto* p = static_cast<unsigned char*>(buf);
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t got = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
 int File::WriteAll(const void* buf, std::size_t n) {
   const auto* p = static_cast<const unsigned char*>(buf);
   while (n > 0) {
@@ -99,6 +114,14 @@ int File::WriteAll(const void* buf, std::size_t n) {
     n -= static_cast<std::size_t>(put);
   }
   return 0;
+}
+
+int File::Seek(std::int64_t offset) {
+  return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
+}
+
+int File::Truncate(std::int64_t length) {
+  return ::ftruncate(fd_, static_cast<off_t>(length)) == 0 ? 0 : errno;
 }
 
 std::int64_t File::Length() const {
@@ -169,7 +192,7 @@ int CreateEmpty(const std::string& path, File& out) {
   // A file that already answers to the name in another letter case is the
   // one replaced, as it would be on DOS.
   std::string name = ResolveName(path).value_or(path);
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   out = File(fd);
   return 0;

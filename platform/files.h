@@ -31,8 +31,15 @@ class File {
   // Reads until n bytes are in or the file ends; gives the count read, or
   // -1 with errno set.
   std::int64_t Read(void* buf, std::size_t n);
+  // Reads up to n bytes at offset without moving the file position; gives
+  // the count read (short only at the end of the file), or -1 with errno.
+  std::int64_t ReadAt(void* buf, std::size_t n, std::int64_t offset);
   // Writes all n bytes; 0 or an errno value.
   int WriteAll(const void* buf, std::size_t n);
+  // Moves the file position to offset; 0 or an errno value.
+  int Seek(std::int64_t offset);
+  // Cuts (or extends) the file to length bytes; 0 or an errno value.
+  int Truncate(std::int64_t length);
   // The open file's length in bytes, or -1 with errno set.
   std::int64_t Length() const;
   // Closes the descriptor; 0 or an errno value.
@@ -60,7 +67,7 @@ std::optional<std::string> ResolveName(const std::string& path);
 // Opens an existing file for reading, its name resolved as ResolveName.
 int OpenExisting(const std::string& path, File& out);
 
-// Creates path empty for writing, replacing a file that answers to that
+// Creates path empty for writing (and reading back), replacing a file that answers to that
 // name (ResolveName).
 int CreateEmpty(const std::string& path, File& out);
 

@@ -2,7 +2,7 @@
 # Installs what the build needs from Debian's packages, once.  Safe to run
 # again: it only calls apt-get when something is missing.
 set -euo pipefail
-need=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+need=(cmake g++ make pkg-config time python3 libgtest-dev libgmock-dev libbenchmark-dev
       libdeflate-dev libncurses-dev tmux clang libclang-rt-14-dev)
 missing=()
 for p in "${need[@]}"; do

@@ -56,3 +56,60 @@ TEST(Crc32, RandomSplitsGiveTheSameValue) {
 }
 
 }  // namespace
+
+namespace {
+
+using combine::FastCRC;
+
+std::vector<unsigned char> RandomBytes(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<unsigned char> v(n);
+  for (auto& b : v) b = static_cast<unsigned char>(rng());
+  return v;
+}
+
+// The reference over any length, in blocks it can take.
+std::uint32_t Reference(const unsigned char* p, std::size_t n, std::uint32_t crc) {
+  while (n > 0) {
+    auto k = static_cast<std::uint16_t>(std::min<std::size_t>(n, 65535));
+    crc = UpdateCRC(p, k, crc);
+    p += k;
+    n -= k;
+  }
+  return crc;
+}
+
+TEST(FastCrc, MatchesTheReferenceAtEveryLengthAndAlignment) {
+  auto data = RandomBytes(1024 + 64, 7);
+  for (std::size_t align = 0; align < 64; align += 1) {
+    for (std::size_t len = 0; len <= 1024; ++len) {
+      const unsigned char* p = data.data() + align;
+      ASSERT_EQ(FastCRC(p, len, 0), Reference(p, len, 0)) << "length " << len << " alignment " << align;
+    }
+  }
+  // Running values other than 0 carry on alike.
+  EXPECT_EQ(FastCRC(data.data(), 100, 0xDEADBEEFu), Reference(data.data(), 100, 0xDEADBEEFu));
+}
+
+TEST(FastCrc, MatchesTheReferenceOverLongBuffersAndRandomSplits) {
+  std::mt19937 rng(11);
+  for (int trial = 0; trial < 6; ++trial) {
+    std::size_t n = rng() % (3u << 20);
+    auto data = RandomBytes(n, static_cast<unsigned>(trial));
+    std::uint32_t want = Reference(data.data(), n, 0);
+    ASSERT_EQ(FastCRC(data.data(), n, 0), want) << n;
+    std::uint32_t crc = 0;
+    for (std::size_t at = 0; at < n;) {
+      std::size_t k = std::min<std::size_t>(n - at, rng() % 200000);
+      crc = FastCRC(data.data() + at, k, crc);
+      at += k;
+    }
+    EXPECT_EQ(crc, want) << n;
+  }
+  std::vector<unsigned char> zeros(1 << 20, 0);
+  EXPECT_EQ(FastCRC(zeros.data(), zeros.size(), 0), 0u);
+  const unsigned char abc[] = {'a', 'b', 'c'};
+  EXPECT_EQ(FastCRC(abc, 3, 0), 0xCA6598D0u);
+}
+
+}  // namespace

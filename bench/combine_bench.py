@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Throughput of mendrix beside cat, and beside cat followed by cksum.
+
+Generates a download (parts and a control file) in a folder, then runs the
+three commands interleaved, round after round, so that the machine's noise
+falls on all of them alike, and prints the median throughput of each, the
+ratios to cat, and mendrix's peak resident memory.
+
+    bench/combine_bench.py [--dir DIR] [--parts 8] [--part-mib 128] [--rounds 5]
+                           [--mendrix build/release/bin/mendrix]
+"""
+import argparse
+import os
+import platform
+import shutil
+import statistics
+import subprocess
+import tempfile
+import time
+import zlib
+
+
+def make_download(folder: str, parts: int, part_bytes: int) -> int:
+    lines = ["DATA.ZIP", str(parts)]
+    offset = 0
+    for k in range(1, parts + 1):
+        # The check value starts from 0 and is not inverted at the end: the
+        # zip CRC with its two inversions undone, hence the start and the ~.
+        crc = 0xFFFFFFFF
+        with open(os.path.join(folder, "DATA.%03d" % k), "wb") as f:
+            for at in range(0, part_bytes, 1 << 20):
+                block = os.urandom(min(1 << 20, part_bytes - at))
+                f.write(block)
+                crc = zlib.crc32(block, crc)
+        lines += [str(offset), str(part_bytes), str(~crc & 0xFFFFFFFF)]
+        offset += part_bytes
+    with open(os.path.join(folder, "DATA.CTL"), "wb") as f:
+        f.write(("\r\n".join(lines) + "\r\n").encode())
+    return offset
+
+
+def timed(cmd, cwd, stdin_bytes=None):
+    """Runs cmd in cwd; gives its wall time in seconds."""
+    os.sync()  # every command starts with no dirty pages of the one before
+    start = time.perf_counter()
+    proc = subprocess.Popen(cmd, shell=False, cwd=cwd, stdin=subprocess.PIPE,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if stdin_bytes is not None:
+        proc.stdin.write(stdin_bytes)
+    proc.stdin.close()
+    _, status = os.waitpid(proc.pid, 0)
+    elapsed = time.perf_counter() - start
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if proc.returncode != 0:
+        raise SystemExit("%s failed with status %d: %s" % (cmd, proc.returncode, proc.stderr.read().decode()))
+    return elapsed
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--dir", help="folder for the download (made when missing; default: a temporary one)")
+    ap.add_argument("--parts", type=int, default=8)
+    ap.add_argument("--part-mib", type=int, default=128)
+    ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--mendrix", default=os.path.join(here, "..", "build", "release", "bin", "mendrix"))
+    args = ap.parse_args()
+
+    mendrix = os.path.abspath(args.mendrix)
+    folder = args.dir or tempfile.mkdtemp(prefix="mendrix-bench-")
+    os.makedirs(folder, exist_ok=True)
+    total = make_download(folder, args.parts, args.part_mib << 20)
+    names = ["DATA.%03d" % k for k in range(1, args.parts + 1)]
+    cat_line = "cat %s > CAT.OUT" % " ".join(names)
+    commands = {
+        "mendrix": (["/usr/bin/time", "-f", "%M", "-o", "mendrix.rss", mendrix], b"n\n"),
+        "cat": (["sh", "-c", cat_line], None),
+        "cat + cksum": (["sh", "-c", cat_line + " && cksum CAT.OUT >/dev/null"], None),
+    }
+    # Warm the page cache and check that mendrix really builds the file.
+    timed(["sh", "-c", "cat %s > /dev/null" % " ".join(names)], folder)
+    times = {name: [] for name in commands}
+    peak = 0
+    for _ in range(args.rounds):
+        for name, (cmd, feed) in commands.items():
+            for leftover in ("DATA.ZIP", "CAT.OUT", "mendrix.rss"):
+                path = os.path.join(folder, leftover)
+                if os.path.exists(path):
+                    os.unlink(path)
+            times[name].append(timed(cmd, folder, feed))
+            if name == "mendrix":
+                with open(os.path.join(folder, "mendrix.rss")) as f:
+                    peak = max(peak, int(f.read().split()[-1]))
+                if os.path.getsize(os.path.join(folder, "DATA.ZIP")) != total:
+                    raise SystemExit("mendrix did not build the whole file")
+
+    cat_rate = total / statistics.median(times["cat"])
+    print("machine: %s, %d cores, %s" % (platform.machine(), os.cpu_count(), platform.platform()))
+    print("download: %d parts x %d MiB in %s (page cache warm), %d rounds, interleaved"
+          % (args.parts, args.part_mib, folder, args.rounds))
+    print("| command | median GB/s | ratio to cat |")
+    print("|---|---|---|")
+    for name in commands:
+        rate = total / statistics.median(times[name])
+        print("| %s | %.2f | %.2fx |" % (name, rate / 1e9, rate / cat_rate))
+    print("mendrix peak resident memory: %.1f MiB (GNU time)" % (peak / 1024.0))
+    if not args.dir:
+        shutil.rmtree(folder)
+
+
+if __name__ == "__main__":
+    main()
