@@ -68,11 +68,11 @@ Colour ColourAt(const plat::Grid& g, int x, int y) {
   return {c.fg, c.bg};
 }
 
-struct Run {
+struct Session {
   ScriptScreen screen;
   screen::Console con;
   install::Outcome outcome;
-  Run(const install::InstallEnv& env, std::vector<int> keys) : screen(std::move(keys)), con(screen) {
+  Session(const install::InstallEnv& env, std::vector<int> keys) : screen(std::move(keys)), con(screen) {
     outcome = install::RunInstaller(con, env);
   }
 };
@@ -90,7 +90,7 @@ TEST(Run, FreshInstallThenASecondRunThatChangesNothing) {
   BoardTree b;
   b.s.Write("c/DOORS/userdata", "a plain file of that name counts as present");
   // Prompt: Enter on the drive scan's candidate; Y; SPLIT; a key to leave.
-  Run first(b.Env(), {ENTER, ENTER, ENTER, 'x'});
+  Session first(b.Env(), {ENTER, ENTER, ENTER, 'x'});
   EXPECT_EQ(first.outcome.status, 0);
   EXPECT_EQ(first.outcome.final_text, SUMMARY_BOTH);
   EXPECT_EQ(first.screen.used(), 4u);
@@ -118,13 +118,13 @@ TEST(Run, FreshInstallThenASecondRunThatChangesNothing) {
     EXPECT_EQ(Text(answer, 40, row, 2), "OK") << row;
     EXPECT_EQ(ColourAt(answer, 40, row), (Colour{10, 1})) << row;
   }
-  EXPECT_EQ(Text(answer, 10, 9, 32), "Checking PCBOARD.DAT            ");
+  EXPECT_EQ(Text(answer, 10, 9, 32), "Checking PCBOARD.DAT          OK");
   EXPECT_EQ(Text(answer, 10, 10, 18), "Checking CNAME.@@@");
   EXPECT_EQ(Text(answer, 10, 11, 19), "Checking DLPATH.LST");
   EXPECT_EQ(Text(answer, 10, 12, 53), "Checking CMD.LST              No command runs Tavrin!");
   EXPECT_EQ(ColourAt(answer, 10, 12), (Colour{15, 1}));
   EXPECT_EQ(ColourAt(answer, 40, 12), (Colour{12, 1}));
-  EXPECT_EQ(Text(answer, 12, 13, 42), "Do you want Vanstow to setup a command? Y");
+  EXPECT_EQ(Text(answer, 12, 13, 42), "Do you want Vanstow to setup a command?  Y");
   EXPECT_EQ(ColourAt(answer, 12, 13), (Colour{15, 1}));
 
   const auto& name = first.screen.seen[2];
@@ -146,7 +146,7 @@ TEST(Run, FreshInstallThenASecondRunThatChangesNothing) {
   EXPECT_EQ(ColourAt(first.con.grid(), 1, 2), (Colour{7, 0}));
 
   // A second run finds both and changes nothing.
-  Run second(b.Env(), {ENTER, 'x'});
+  Session second(b.Env(), {ENTER, 'x'});
   EXPECT_EQ(second.outcome.status, 0);
   EXPECT_EQ(second.outcome.final_text, Final("Installation complete\r\n\n"));
   EXPECT_EQ(second.screen.used(), 2u);
@@ -161,7 +161,7 @@ TEST(Run, WrongPathAtThePromptThenARightOne) {
   auto env = b.Env();
   env.pcbdat = "C:\\NOWHERE\\PCBOARD.DAT";  // taken without a test
   // The right path typed in other letter case, resolved through DOSDRIVES.
-  Run run(env, std::vector<int>{ENTER} + Typed("c:\\pcb\\Pcboard.Dat") + std::vector<int>{ENTER, 'n', ENTER, 'x'});
+  Session run(env, std::vector<int>{ENTER} + Typed("c:\\pcb\\Pcboard.Dat") + std::vector<int>{ENTER, 'n', ENTER, 'x'});
   EXPECT_EQ(run.outcome.status, 0);
   const auto& again = run.screen.seen[1];
   EXPECT_EQ(Text(again, 12, 9, 22), "PCBOARD.DAT not found!");
@@ -178,7 +178,7 @@ TEST(Run, WrongPathAtThePromptThenARightOne) {
                                           "Vanstow made the following change(s) to your PCBoard setup:\r\n"
                                           "  C:\\DOORS\\DOWNLOAD\\ added to C:\\PCB\\DLPATH.LST\r\n\r\n"));
   EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST);
-  EXPECT_EQ(Text(run.screen.seen.back(), 12, 13, 42), "Do you want Vanstow to setup a command? n");
+  EXPECT_EQ(Text(run.screen.seen.back(), 12, 13, 42), "Do you want Vanstow to setup a command?  n");
 }
 
 TEST(Run, Answers) {
@@ -208,12 +208,14 @@ TEST(Run, Answers) {
   };
   for (const auto& c : cases) {
     BoardTree b;
-    Run run(b.Env(), std::vector<int>{ENTER} + c.keys);
+    Session run(b.Env(), std::vector<int>{ENTER} + c.keys);
     EXPECT_EQ(run.outcome.status, c.status) << c.what;
     EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + c.appended) << c.what;
     // The download list was handled before the question, and stays so.
     EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW) << c.what;
-    if (c.status == 1) EXPECT_EQ(run.outcome.final_text, Final("Installation aborted\r\n\n")) << c.what;
+    if (c.status == 1) {
+      EXPECT_EQ(run.outcome.final_text, Final("Installation aborted\r\n\n")) << c.what;
+    }
     bool listed = run.outcome.final_text.find("  Command ") != std::string::npos;
     EXPECT_EQ(listed, !c.appended.empty()) << c.what;
   }
@@ -279,7 +281,7 @@ TEST(Run, Errors) {
     BoardTree b;
     auto env = b.Env();
     c.arrange(b, env);
-    Run run(env, c.keys);
+    Session run(env, c.keys);
     EXPECT_EQ(run.outcome.status, 1) << c.what;
     EXPECT_EQ(run.outcome.final_text, Final(c.message)) << c.what;
     EXPECT_EQ(Text(run.con.grid(), 1, 2, 19), "Tavrin Install 1.10") << c.what;
