@@ -285,8 +285,9 @@ TEST(Run, Errors) {
     EXPECT_EQ(run.outcome.status, 1) << c.what;
     EXPECT_EQ(run.outcome.final_text, Final(c.message)) << c.what;
     EXPECT_EQ(Text(run.con.grid(), 1, 2, 19), "Tavrin Install 1.10") << c.what;
-    std::string first_line = c.message.substr(0, c.message.find('\r'));
-    EXPECT_EQ(Text(run.con.grid(), 1, 3, static_cast<int>(first_line.size())), first_line) << c.what;
+    // The message's first screen row (a long one wraps onto the next).
+    std::string first_row = c.message.substr(0, std::min<std::size_t>(c.message.find('\r'), 80));
+    EXPECT_EQ(Text(run.con.grid(), 1, 3, static_cast<int>(first_row.size())), first_row) << c.what;
     EXPECT_EQ(b.s.Read("c/PCB/CMD.LST").size() % 64, 0u) << c.what;
   }
 }
