@@ -181,6 +181,24 @@ TEST(Run, WrongPathAtThePromptThenARightOne) {
   EXPECT_EQ(Text(run.screen.seen.back(), 12, 13, 42), "Do you want Vanstow to setup a command?  n");
 }
 
+// A candidate longer than the 60-column field is not offered in it: the
+// field starts empty.  A typed path of the field's full width is held whole.
+TEST(Run, CandidateLongerThanTheField) {
+  BoardTree b;
+  b.s.Write("c/" + std::string(49, 'P') + "/PCBOARD", "a file at a path of 60 characters");
+  auto env = b.Env();
+  env.pcbdat = "C:\\" + std::string(70, 'X');
+  std::string typed = "c:\\" + std::string(49, 'p') + "\\pcboard";
+  ASSERT_EQ(typed.size(), 60u);
+  Session run(env, Typed(typed) + std::vector<int>{ENTER, ESC});
+  EXPECT_EQ(Text(run.screen.seen[0], 11, 8, 60), std::string(60, '_'));
+  EXPECT_EQ(Text(run.screen.seen.back(), 11, 8, 60), typed);
+  // The typed path exists (through DOSDRIVES, regardless of case), so the
+  // run goes on to read it.
+  EXPECT_EQ(run.screen.used(), 61u);
+  EXPECT_EQ(run.outcome.final_text, Final("Error!  " + typed + " has fewer than 232 lines\r\n\n"));
+}
+
 TEST(Run, Answers) {
   const std::vector<int> DEL = {0, 83};
   auto dels = [&](int n) {
