@@ -33,7 +33,7 @@ constexpr std::array<char32_t, 128> kHigh = {
 };
 
 // Look-alikes, 16 to a line.
-constexpr char kAsciiLow[] = " @@****.o0oOfd#*><|!PS_|^v><L-^v";
+constexpr char kAsciiLow[] = " @@****.#o#mfdd*><|!PS_|^v><L-^v";
 constexpr char kAsciiHigh[] =
     "CueaaaaceeeiiiAA"
     "EaAooouuyOUcLYPf"

@@ -131,10 +131,10 @@ KeyDecoder::Result KeyDecoder::DecodeEscape(std::string_view bytes, bool timed_o
       may_grow = true;
     }
   }
-  if (may_grow && !timed_out) return {};
+  const Result lone_esc{1, KeyCodes::Char(kEsc)};
+  if (may_grow) return timed_out ? lone_esc : Result{};
   if (best) return {best_len, *best};
 
-  const Result lone_esc{1, KeyCodes::Char(kEsc)};
   if (bytes.size() == 1) return timed_out ? lone_esc : Result{};
   auto intro = static_cast<unsigned char>(bytes[1]);
   if (intro == '[' || intro == 'O') {
