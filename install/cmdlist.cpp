@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "install/readall.h"
+#include "install/boardfile.h"
 #include "platform/dirs.h"
 #include "platform/share.h"
 

@@ -1,6 +1,6 @@
 #include "install/config.h"
 
-#include "install/readall.h"
+#include "install/boardfile.h"
 #include "platform/share.h"
 
 namespace install {

@@ -1,7 +1,7 @@
 #include "install/dlpath.h"
 
 #include "install/config.h"
-#include "install/readall.h"
+#include "install/boardfile.h"
 #include "platform/dirs.h"
 #include "platform/share.h"
 

@@ -1,4 +1,4 @@
-#include "install/readall.h"
+#include "install/boardfile.h"
 
 #include <algorithm>
 #include <cerrno>
