@@ -36,12 +36,19 @@ class TextScreen {
   // Is a key waiting to be read?
   virtual bool KeyWaiting() = 0;
   virtual void Bell() = 0;
+  // When the screen is given back at the end of a normal run (its owner
+  // going away, or exit()), also write the characters of the last grid shown
+  // to the user's own screen as plain lines, so that a program's last words
+  // (the installer's summary or error) stay readable after it ends, as they
+  // did on DOS.  Off unless asked for; never done on a signal.
+  virtual void KeepTextAtExit(bool keep) { (void)keep; }
 };
 
 // The user's terminal on standard input and output, in raw mode for as long
-// as the returned object lives; the terminal is restored when it goes, and
-// on SIGTERM, SIGHUP and SIGINT.  nullptr, with error filled, when there is
-// no terminal or it is smaller than 80 x 25.
+// as the returned object lives; the terminal is restored when it goes, on
+// exit(), and on SIGTERM, SIGHUP, SIGINT and the other signals that end a
+// program.  nullptr, with error filled, when there is no terminal or it is
+// smaller than 80 x 25.  One at a time.
 std::unique_ptr<TextScreen> OpenTerminalScreen(std::string& error);
 
 }  // namespace plat

@@ -1,7 +1,10 @@
 // The console of the text-mode screen: a grid of cells, the current window,
 // cursor, colours and cursor shape, and the operations the screen kit and the
 // installer draw with.  Everything is drawn into the grid; the TextScreen
-// behind the console shows it before every key read and on Flush().
+// behind the console shows it after every output (CPrintf, CPuts, ClrScr:
+// output goes straight to the screen, as on the PC), before every key read
+// and test, and on Flush().  Cursor moves, shape and colour changes show
+// with the next of these.
 #pragma once
 
 #include <string_view>
@@ -25,8 +28,8 @@ class Console {
   void ClrScr();
   // Cursor to (x, y) of the window; a position outside it is ignored.
   void GotoXY(int x, int y);
-  void TextColor(int colour);       // 0-15
-  void TextBackground(int colour);  // 0-7
+  void TextColor(int colour);       // 0-15; higher bits are dropped
+  void TextBackground(int colour);  // 0-7; higher bits are dropped
   // printf-style output at the cursor, with the wrap, scroll, CR, LF,
   // backspace and bell rules of the text screen.
   void CPrintf(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -35,18 +38,20 @@ class Console {
   void SetCursorType(CursorShape shape);
   // Shows the screen, then waits for one key (DOS code; see TextScreen).
   int GetCh();
+  // Shows the screen; is a key waiting to be read?
   bool KbHit();
   // Shows the screen as it stands.
   void Flush();
 
-  // What is on the screen: cell at screen column x, row y (1-based).
+  // What is on the screen: cell at screen column x, row y (1-based); a
+  // blank cell for a position off the screen.
   const Cell& At(int x, int y) const;
   const Grid& grid() const { return grid_; }
   // Cursor relative to the window, and on the screen.
   int WhereX() const;
   int WhereY() const;
-  int ScreenX() const { return left_ + cx_; }
-  int ScreenY() const { return top_ + cy_; }
+  int ScreenX() const { return left_ + cx_ + 1; }
+  int ScreenY() const { return top_ + cy_ + 1; }
   CursorShape cursor_shape() const { return shape_; }
   int text_color() const { return fg_; }
   int text_background() const { return bg_; }

@@ -1,0 +1,70 @@
+#include "install/config.h"
+
+#include "install/boardfile.h"
+#include "platform/share.h"
+
+namespace install {
+
+void TrimLineEnd(std::string& text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+}
+
+std::vector<std::string> DosTextLines(std::string_view content) {
+  content = content.substr(0, content.find('\x1a'));
+  std::vector<std::string> lines;
+  while (!content.empty()) {
+    auto lf = content.find('\n');
+    std::string_view line = content.substr(0, lf);
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    content = lf == std::string_view::npos ? std::string_view{} : content.substr(lf + 1);
+  }
+  return lines;
+}
+
+std::optional<PcboardPaths> PcboardDatPaths(std::string_view content) {
+  // Lines are counted whole: a long line is one line, so the numbers stay
+  // the board's own line numbers.
+  auto lines = DosTextLines(content);
+  if (lines.size() < COMMAND_LIST_LINE) return std::nullopt;
+  PcboardPaths out{lines[CONFERENCE_LINE - 1], lines[COMMAND_LIST_LINE - 1]};
+  TrimLineEnd(out.conference);
+  out.conference += ".@@@";
+  TrimLineEnd(out.command_list);
+  return out;
+}
+
+std::optional<std::string> DownloadListField(std::string_view head) {
+  if (head.size() < DLPATH_OFFSET + DLPATH_FIELD) return std::nullopt;
+  std::string_view field = head.substr(DLPATH_OFFSET, DLPATH_FIELD);
+  return std::string(field.substr(0, field.find('\0')));
+}
+
+std::optional<Failure> ReadPcboardDatFile(const plat::DriveMap& drives, InstallState& st) {
+  plat::File f;
+  if (OpenBoardFile(drives, st.pcboard_dat, plat::OpenFor::Read, plat::ShareMode::DenyNone, f) != 0)
+    return Failure{"Error!  Could not open %s\r\n\n", st.pcboard_dat};
+  std::string content;
+  if (!ReadRest(f, content)) return Failure{"Error!  Could not read %s\r\n\n", st.pcboard_dat};
+  auto paths = PcboardDatPaths(content);
+  if (!paths) return Failure{"Error!  %s has fewer than 232 lines\r\n\n", st.pcboard_dat};
+  st.conference = paths->conference;
+  st.command_list = paths->command_list;
+  return std::nullopt;
+}
+
+std::optional<Failure> ReadConferenceFile(const plat::DriveMap& drives, InstallState& st) {
+  plat::File f;
+  if (OpenBoardFile(drives, st.conference, plat::OpenFor::Read, plat::ShareMode::DenyNone, f) != 0)
+    return Failure{"Error!  Could not open %s\r\n\n", st.conference};
+  std::string head(DLPATH_OFFSET + DLPATH_FIELD, '\0');
+  std::int64_t got = f.Read(head.data(), head.size());
+  if (got < 0) return Failure{"Error!  Could not read %s\r\n\n", st.conference};
+  head.resize(static_cast<std::size_t>(got));
+  auto field = DownloadListField(head);
+  if (!field) return Failure{"Error!  %s is too short to name the download path list\r\n\n", st.conference};
+  st.download_list = *field;
+  return std::nullopt;
+}
+
+}  // namespace install

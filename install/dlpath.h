@@ -1,0 +1,39 @@
+// The board's download path list (DLPATH.LST): making sure that the
+// installer's DOWNLOAD folder is listed, before the first "%" line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "install/state.h"
+#include "platform/dospath.h"
+
+namespace install {
+
+// The DOWNLOAD path as listed: ending in its separator ('\' for a DOS path,
+// '/' for a host path), appended unless already there.
+std::string DownloadEntry(std::string download);
+
+// Does a line of the list, trimmed, name entry (letters a to z in either
+// case), or entry without its drive letter and colon?  Every line is read
+// whole.
+bool HasDownloadEntry(std::string_view list, std::string_view entry);
+
+// The new list: the old one's lines trimmed and without the empty ones, CR
+// LF after each, and entry inserted before the first line that begins with
+// "%", or at the end.
+std::string RewriteDownloadList(std::string_view list, std::string_view entry);
+
+// The list path with its last four characters replaced by ".BAK"; nullopt
+// when it has fewer than four.
+std::optional<std::string> BackupPath(std::string_view list_path);
+
+// The work on the board's file: looks for the entry and, when it is not
+// there, keeps the old list under the backup name and writes the new one.
+// Sets st.download to the entry, and st.download_added when it rewrites.
+// Nothing of the list is lost: when the new list cannot be written whole,
+// the old one is put back under its own name.
+std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallState& st);
+
+}  // namespace install

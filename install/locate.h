@@ -1,0 +1,51 @@
+// Where the installer finds things: PCBOARD.DAT, its own folder and the
+// product files beside it, and PKZIP.EXE.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "install/state.h"
+#include "platform/dospath.h"
+
+namespace install {
+
+// What a run takes from its surroundings.
+struct InstallEnv {
+  std::string program_path;           // the installer's own full host path
+  std::string cwd;                    // the current folder, absolute
+  std::optional<std::string> pcbdat;  // the PCBDAT variable, when set
+  std::string path;                   // the PATH variable
+  plat::DriveMap drives;              // the DOSDRIVES map
+};
+
+// The host path of the first folder, the current one and then those of the
+// PATH list in order, that holds an entry (a file or a folder) called name
+// regardless of case.
+std::optional<std::string> FindOnPath(std::string_view name, const std::string& cwd, const std::string& path_list);
+
+// The candidate path of PCBOARD.DAT, in the board's form: PCBDAT as it
+// stands; else the search along the current folder and PATH; else the
+// first mapped drive from C to Z with a \PCB\PCBOARD.DAT.
+std::optional<std::string> LocatePcboardDat(const InstallEnv& env);
+
+// The folder part of the installer's path in the board's form: cut before
+// the last separator found from its last character back to its second; ""
+// when there is none.
+std::string InstallDirectory(std::string_view board_program_path);
+
+// Sets the install folder, the prefix and the USERDATA and DOWNLOAD paths.
+void SetInstallPaths(const InstallEnv& env, InstallState& st);
+
+// The product files, in the order they are tested (numbered from 1).
+inline constexpr int PRODUCT_FILES = 5;
+// The message for product file number (1..5) when it is the one reported.
+const char* ProductFileMessage(int number);
+
+// The number of the last missing product file in table order, or 0 when all
+// five lie under the prefix.  Names match regardless of case; our own
+// programs also count under their host names (vanstow, mendrix, peekrow).
+int MissingProductFile(const plat::DriveMap& drives, const std::string& prefix);
+
+}  // namespace install

@@ -1,0 +1,221 @@
+#include "install/run.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "install/cmdlist.h"
+#include "install/config.h"
+#include "install/dlpath.h"
+#include "platform/dirs.h"
+#include "screen/field.h"
+#include "screen/frame.h"
+
+namespace install {
+namespace {
+
+enum Colour { BLACK = 0, BLUE = 1, LIGHTGRAY = 7, LIGHTGREEN = 10, LIGHTRED = 12, WHITE = 15 };
+
+// The prompt's field is 60 columns wide, and it edits a buffer of 60
+// characters and the terminator: a typed path has at most 60 characters.
+constexpr int PATH_FIELD_WIDTH = 60;
+
+// ErrorExit and AbortInstall end the run by throwing this to RunInstaller,
+// so that the caller (main, or a test) gets the screen back before the
+// process ends.
+struct RunEnded {
+  Outcome outcome;
+};
+
+[[noreturn]] void EndRun(screen::Console& con, const std::string& message) {
+  con.TextBackground(BLACK);
+  con.TextColor(LIGHTGRAY);
+  con.ClrScr();
+  con.GotoXY(1, 1);
+  std::string text = FinalText(message);
+  con.CPuts(text);
+  con.Flush();
+  throw RunEnded{{1, text}};
+}
+
+void At(screen::Console& con, int x, int y, std::string_view text) {
+  con.GotoXY(x, y);
+  con.CPuts(text);
+}
+
+void Fail(Board& board, const std::optional<Failure>& failure) {
+  if (failure) ErrorExit(board.con, failure->format, failure->arg);
+}
+
+void StartupScreen(screen::Console& con) {
+  con.TextBackground(BLACK);
+  con.SetCursorType(screen::CursorShape::Hidden);
+  con.ClrScr();
+  con.TextColor(LIGHTGRAY);
+  At(con, 28, 12, "Scanning your system....");
+  con.Flush();
+}
+
+void MainScreen(screen::Console& con) {
+  con.SetCursorType(screen::CursorShape::Hidden);
+  screen::DrawBackdrop(con);
+  screen::DrawBox(con, 7, 73, 5, 20, BLUE);
+  screen::TitleBar(con, BANNER);
+  con.TextBackground(BLUE);
+  con.TextColor(WHITE);
+  At(con, 10, 7, "Path/filename to a valid PCBOARD.DAT : ");
+}
+
+// The prompt for the path of PCBOARD.DAT, until it names something that
+// exists.  A candidate longer than the field cannot be shown in it whole, so
+// the field then starts empty, as when nothing was found.
+void PromptPcboardDat(Board& board, const std::optional<std::string>& candidate, InstallState& st) {
+  screen::Console& con = board.con;
+  std::array<char, PATH_FIELD_WIDTH + 1> text{};
+  if (candidate && candidate->size() <= PATH_FIELD_WIDTH) std::memcpy(text.data(), candidate->data(), candidate->size());
+  for (;;) {
+    std::int16_t code = screen::EditText(con, 11, 8, PATH_FIELD_WIDTH, text);
+    st.pcboard_dat = text.data();
+    At(con, 11, 8, std::string(PATH_FIELD_WIDTH, ' '));
+    con.GotoXY(11, 8);
+    con.TextColor(LIGHTGRAY);
+    con.CPuts(st.pcboard_dat);
+    bool exists = plat::PathExists(plat::HostPath(board.drives, st.pcboard_dat));
+    if (!exists) At(con, 12, 9, "PCBOARD.DAT not found!");
+    if (code == screen::FIELD_ESCAPE) AbortInstall(con);
+    if (exists) break;
+  }
+  At(con, 12, 9, std::string(22, ' '));
+}
+
+void MakeWorkingDirectory(Board& board, const std::string& path) {
+  std::string host = plat::HostPath(board.drives, path);
+  if (plat::PathExists(host)) return;
+  if (plat::MakeDirectory(host) != 0) ErrorExit(board.con, "Error!  Could not create %s\r\n\n", path);
+}
+
+void SuccessScreen(screen::Console& con) {
+  con.TextColor(BLACK);
+  con.TextBackground(LIGHTGRAY);
+  At(con, 16, 24, "Installation successful!  Press <any key> to exit");
+  con.GetCh();
+  while (con.KbHit()) con.GetCh();
+}
+
+std::string Summary(const InstallState& st) {
+  std::string text = "Installation complete\r\n\n";
+  if (st.command_added || st.download_added) {
+    text += "Vanstow made the following change(s) to your PCBoard setup:\r\n";
+    if (st.command_added) text += "  Command " + st.command_name + " added to " + st.command_list + "\r\n";
+    if (st.download_added) text += "  " + st.download + " added to " + st.download_list + "\r\n";
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string FinalText(const std::string& message) { return "\n" + std::string(BANNER) + "\r\n" + message; }
+
+void ErrorExit(screen::Console& con, const char* format, const std::string& arg) {
+  EndRun(con, FormatMessage(format, arg));
+}
+
+void AbortInstall(screen::Console& con) {
+  // Every file of the run is closed by the step that opened it before any
+  // prompt, so nothing is open here.
+  EndRun(con, "Installation aborted\r\n\n");
+}
+
+void ReadPcboardDat(Board& board, InstallState& st) { Fail(board, ReadPcboardDatFile(board.drives, st)); }
+
+void ReadConferenceRecord(Board& board, InstallState& st) { Fail(board, ReadConferenceFile(board.drives, st)); }
+
+void AddDownloadPath(Board& board, InstallState& st) { Fail(board, UpdateDownloadList(board.drives, st)); }
+
+void RegisterCommand(Board& board, InstallState& st) {
+  screen::Console& con = board.con;
+  bool present = false;
+  Fail(board, FindCommand(board.drives, st, present));
+  if (present) return;
+
+  con.TextBackground(BLUE);
+  con.TextColor(LIGHTRED);
+  At(con, 40, 12, "No command runs Tavrin!");
+  con.TextColor(WHITE);
+  At(con, 12, 13, "Do you want Vanstow to setup a command?");
+  std::array<char, 2> answer{'Y', '\0'};
+  if (screen::EditText(con, 53, 13, 1, answer) == screen::FIELD_ESCAPE) AbortInstall(con);
+  if (answer[0] == 'Y' || answer[0] == 'y') {
+    At(con, 12, 13, std::string(44, ' '));
+    con.TextColor(WHITE);
+    At(con, 12, 13, "What command would you like to run Tavrin?");
+    std::array<char, COMMAND_NAME_WIDTH + 1> name{'S', 'P', 'L', 'I', 'T'};
+    if (screen::EditText(con, 14, 14, static_cast<int>(COMMAND_NAME_WIDTH), name) == screen::FIELD_ESCAPE)
+      AbortInstall(con);
+    con.TextColor(LIGHTGRAY);
+    con.GotoXY(14, 14);
+    con.CPuts(std::string(name.data()) + "        ");
+    Fail(board, AppendCommand(board.drives, st, name.data()));
+  }
+  At(con, 40, 12, std::string(23, ' '));
+}
+
+Outcome RunInstaller(screen::Console& con, const InstallEnv& env) {
+  Board board{con, env.drives};
+  InstallState st;
+  try {
+    StartupScreen(con);
+    auto candidate = LocatePcboardDat(env);
+    SetInstallPaths(env, st);
+
+    MainScreen(con);
+    PromptPcboardDat(board, candidate, st);
+
+    MakeWorkingDirectory(board, st.userdata);
+    MakeWorkingDirectory(board, st.download);
+
+    if (int missing = MissingProductFile(board.drives, st.prefix)) ErrorExit(con, ProductFileMessage(missing));
+    if (!FindOnPath("PKZIP.EXE", env.cwd, env.path))
+      ErrorExit(con, "Error!  Please put PKZIP.EXE in your path and rerun INSTALL\r\n\n");
+    // The command record holds the PPE path in 48 bytes; a longer install
+    // folder is refused before any of the board's files is touched.
+    if (st.prefix.size() > MAX_PREFIX)
+      ErrorExit(con, "Error!  The install folder %s is too long for a command record\r\n\n", st.prefix);
+
+    struct Step {
+      int row;
+      const char* label;
+      void (*work)(Board&, InstallState&);
+    };
+    constexpr std::array<Step, 4> STEPS{{
+        {9, "Checking PCBOARD.DAT", ReadPcboardDat},
+        {10, "Checking CNAME.@@@", ReadConferenceRecord},
+        {11, "Checking DLPATH.LST", AddDownloadPath},
+        {12, "Checking CMD.LST", RegisterCommand},
+    }};
+    for (const Step& step : STEPS) {
+      con.TextBackground(BLUE);
+      con.TextColor(WHITE);
+      At(con, 10, step.row, step.label);
+      con.Flush();
+      step.work(board, st);
+      con.TextBackground(BLUE);
+      con.TextColor(LIGHTGREEN);
+      At(con, 40, step.row, "OK");
+    }
+
+    SuccessScreen(con);
+    con.TextColor(LIGHTGRAY);
+    con.TextBackground(BLACK);
+    con.ClrScr();
+    std::string text = FinalText(Summary(st));
+    con.CPuts(text);
+    con.Flush();
+    return {0, text};
+  } catch (const RunEnded& end) {
+    return end.outcome;
+  }
+}
+
+}  // namespace install

@@ -1,0 +1,39 @@
+// The installer's working values, and how a failed piece of work is told.
+#pragma once
+
+#include <string>
+
+namespace install {
+
+// Shown in the title bar and at the top of every final screen.
+inline constexpr const char* BANNER = "Tavrin Install 1.10";
+
+// The run's working values.  Every path is in the board's form (see
+// platform/dospath.h): a DOS path on a mapped drive, or a host path.  Paths
+// are held whole, however long; only the prompt's field and the command
+// list's record have fixed widths, and those are checked where they apply.
+struct InstallState {
+  std::string pcboard_dat;    // full path of PCBOARD.DAT
+  std::string install_dir;    // the folder the installer lies in
+  std::string prefix;         // install_dir and one separator
+  std::string userdata;       // prefix + "USERDATA"
+  std::string download;       // prefix + "DOWNLOAD", later with its separator
+  std::string conference;     // line 31 of PCBOARD.DAT + ".@@@"
+  std::string download_list;  // DLPATH.LST, from the conference file
+  std::string command_list;   // CMD.LST, line 232 of PCBOARD.DAT
+  std::string command_name;   // the board command set up by this run
+  bool download_added = false;
+  bool command_added = false;
+};
+
+// A piece of work that failed: the message (a format with at most one "%s")
+// and the text that fills it.
+struct Failure {
+  const char* format;
+  std::string arg;
+};
+
+// format with its first "%s" replaced by arg.
+std::string FormatMessage(const char* format, const std::string& arg);
+
+}  // namespace install

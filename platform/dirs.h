@@ -1,0 +1,33 @@
+// Folder and name services: presence, creation, renaming, the current
+// folder, and cutting a written file back.  Calls that can fail return 0 or
+// an errno value, as in files.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+namespace plat {
+
+// Is there anything (a file, a folder) under path, its last component
+// matched regardless of case (ResolveName)?
+bool PathExists(const std::string& path);
+
+// Is path (its last component matched as ResolveName) a folder?
+bool IsDirectory(const std::string& path);
+
+// Creates the folder path.
+int MakeDirectory(const std::string& path);
+
+// Renames from (its name resolved as ResolveName) to to, replacing a file
+// of that name.
+int RenameFile(const std::string& from, const std::string& to);
+
+// The current folder, absolute, without a trailing '/' (but "/" itself).
+std::string CurrentDirectory();
+
+// Cuts the open file back to length bytes.
+int TruncateFile(File& file, std::int64_t length);
+
+}  // namespace plat

@@ -1,0 +1,68 @@
+#include "screen/memory_screen.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace screen {
+namespace {
+
+void AppendUtf8(std::string& s, char32_t u) {
+  if (u < 0x80) {
+    s += static_cast<char>(u);
+  } else if (u < 0x800) {
+    s += static_cast<char>(0xC0 | (u >> 6));
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | (u >> 12));
+    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+}  // namespace
+
+void MemoryScreen::Present(const plat::Grid& grid, int col, int row, plat::CursorShape shape) {
+  shown_ = grid;
+  col_ = col;
+  row_ = row;
+  shape_ = shape;
+  ++presents_;
+}
+
+int MemoryScreen::ReadKey() {
+  if (next_ < keys_.size()) return static_cast<unsigned char>(keys_[next_++]);
+  ran_out_ = true;
+  return 27;
+}
+
+std::string RowText(const plat::Grid& grid, int row, int from, int to) {
+  std::string line;
+  if (row < 1 || row > plat::kScreenRows) return line;
+  for (int c = std::max(from, 1); c <= std::min(to, plat::kScreenCols); ++c)
+    AppendUtf8(line, plat::Cp437ToUnicode(
+        grid[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(c - 1)].ch));
+  return line;
+}
+
+std::vector<std::string> GridText(const plat::Grid& grid) {
+  std::vector<std::string> lines;
+  for (int r = 1; r <= plat::kScreenRows; ++r) lines.push_back(RowText(grid, r));
+  return lines;
+}
+
+std::vector<std::string> GridColours(const plat::Grid& grid,
+                                     const std::map<std::pair<int, int>, char>& legend) {
+  std::vector<std::string> lines;
+  for (const auto& row : grid) {
+    std::string line;
+    for (const plat::Cell& cell : row) {
+      auto it = legend.find({cell.fg, cell.bg});
+      line += it == legend.end() ? '?' : it->second;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace screen

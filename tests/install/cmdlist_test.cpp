@@ -1,0 +1,180 @@
+#include "install/cmdlist.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/share.h"
+#include "scratch.h"
+
+namespace {
+
+using install::InstallState;
+using testing_install::Scratch;
+
+std::string Message(const install::Failure& f) { return install::FormatMessage(f.format, f.arg); }
+
+// A 64-byte record: name and path, each NUL-padded to its field.
+std::string Record(const std::string& name, const std::string& path) {
+  std::string r = name;
+  r.resize(16, '\0');
+  r += path;
+  r.resize(64, '\0');
+  return r;
+}
+
+const std::string PPE = "C:\\DOORS\\TAVRIN.PPE";
+
+TEST(CommandList, RecordSearch) {
+  struct Case {
+    const char* what;
+    std::string list;
+    bool present;
+  };
+  std::string junk_after_nul = Record("T", PPE);
+  junk_after_nul[16 + PPE.size() + 1] = 'Z';
+  std::string short_last = Record("A", "C:\\X.PPE") + Record("T", PPE).substr(0, 16 + PPE.size());
+  const Case cases[] = {
+      {"empty list", "", false},
+      {"the PPE path", Record("A", "C:\\PCB\\X.PPE") + Record("TAV", PPE), true},
+      {"in other case", Record("X", "c:\\doors\\tavrin.ppe"), true},
+      {"without the drive", Record("X", "\\DOORS\\TAVRIN.PPE"), true},
+      {"bytes after the NUL", junk_after_nul, true},
+      {"a short last block as far as it goes", short_last, true},
+      {"another folder's PPE", Record("X", "C:\\OTHER\\TAVRIN.PPE"), false},
+      {"trailing blanks", Record("X", PPE + "  "), false},
+      {"the name does not count", Record("C:\\DOORS\\TAVRIN.PPE", "C:\\X"), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(install::HasCommand(c.list, PPE), c.present) << c.what;
+}
+
+TEST(CommandList, RecordWritten) {
+  struct Case {
+    std::string name, prefix, bytes;
+  };
+  const Case cases[] = {
+      {"SPLIT", "C:\\DOORS\\", std::string("SPLIT") + std::string(11, '\0') + "C:\\DOORS\\TAVRIN.PPE" + std::string(29, '\0')},
+      {"Tavrin01", "C:\\DOORS\\", std::string("Tavrin01") + std::string(8, '\0') + "C:\\DOORS\\TAVRIN.PPE" + std::string(29, '\0')},
+      {"", "C:\\", std::string(16, '\0') + "C:\\TAVRIN.PPE" + std::string(35, '\0')},
+      // The longest prefix fills the path field with no NUL.
+      {"X", "C:\\" + std::string(35, 'D'), "X" + std::string(15, '\0') + "C:\\" + std::string(35, 'D') + "TAVRIN.PPE"},
+  };
+  for (const auto& c : cases) {
+    auto record = install::MakeCommandRecord(c.name, c.prefix);
+    EXPECT_EQ(std::string(record.begin(), record.end()), c.bytes) << c.name;
+  }
+  EXPECT_EQ(install::MAX_PREFIX, 38u);
+}
+
+struct Board {
+  Scratch s;
+  plat::DriveMap drives = plat::ParseDriveMap("C=" + s.Path("c"));
+  InstallState st;
+  Board(const std::string& list) {
+    s.Write("c/PCB/CMD.LST", list);
+    st.command_list = "C:\\PCB\\CMD.LST";
+    st.prefix = "C:\\DOORS\\";
+  }
+};
+
+TEST(CommandList, SearchAndAppendOnTheBoard) {
+  const std::string other = Record("OTHER", "C:\\PCB\\OTHER.PPE");
+  Board b(other);
+  bool present = true;
+  ASSERT_FALSE(install::FindCommand(b.drives, b.st, present));
+  EXPECT_FALSE(present);
+  ASSERT_FALSE(install::AppendCommand(b.drives, b.st, "SPLIT"));
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), other + Record("SPLIT", PPE));
+  EXPECT_TRUE(b.st.command_added);
+  EXPECT_EQ(b.st.command_name, "SPLIT");
+  ASSERT_FALSE(install::FindCommand(b.drives, b.st, present));
+  EXPECT_TRUE(present);
+
+  Board empty("");
+  ASSERT_FALSE(install::AppendCommand(empty.drives, empty.st, "go"));
+  EXPECT_EQ(empty.s.Read("c/PCB/CMD.LST"), Record("go", PPE));
+}
+
+TEST(CommandList, Refusals) {
+  Board missing("");
+  missing.st.command_list = "C:\\PCB\\NONE.LST";
+  bool present = false;
+  auto failure = install::FindCommand(missing.drives, missing.st, present);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(Message(*failure), "Error!  Could not open CMD.LST\r\n\n");
+  failure = install::AppendCommand(missing.drives, missing.st, "SPLIT");
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(Message(*failure), "Error!  Could not open C:\\PCB\\NONE.LST for output\r\n\n");
+  EXPECT_FALSE(missing.s.Exists("c/PCB/NONE.LST"));  // the append never creates the list
+
+  const std::string ragged = Record("A", "C:\\A.PPE") + "short";
+  const std::string refusal =
+      "Error!  C:\\PCB\\CMD.LST is not a whole number of 64-byte records; nothing was added\r\n\n";
+  Board b(ragged);
+  failure = install::FindCommand(b.drives, b.st, present);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(Message(*failure), refusal);
+  failure = install::AppendCommand(b.drives, b.st, "SPLIT");
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(Message(*failure), refusal);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), ragged);
+
+  // A ragged list that already runs the PPE needs nothing added.
+  Board done(Record("T", PPE) + "xx");
+  EXPECT_FALSE(install::FindCommand(done.drives, done.st, present));
+  EXPECT_TRUE(present);
+
+  Board deep("");
+  deep.st.prefix = "C:\\" + std::string(36, 'D');
+  failure = install::AppendCommand(deep.drives, deep.st, "SPLIT");
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(Message(*failure),
+            "Error!  The install folder " + deep.st.prefix + " is too long for a command record\r\n\n");
+  EXPECT_EQ(deep.s.Read("c/PCB/CMD.LST"), "");
+}
+
+// While a board node (another process) has the list open, the append cannot
+// hold it to itself and adds nothing; once the node lets go, it can.
+TEST(CommandList, AppendFailsWhileAnotherProcessHoldsTheList) {
+  const std::string list = Record("A", "C:\\A.PPE");
+  Board b(list);
+  int ready[2], hold[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(hold), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    close(hold[1]);
+    plat::File f;
+    char c = plat::OpenShared(b.s.Path("c/PCB/CMD.LST"), plat::OpenFor::Read, plat::ShareMode::DenyNone, f) == 0 ? 'o' : 'e';
+    if (write(ready[1], &c, 1) != 1) _exit(2);
+    while (read(hold[0], &c, 1) > 0) {
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  close(hold[0]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'o');
+
+  bool present = true;
+  EXPECT_FALSE(install::FindCommand(b.drives, b.st, present));  // reading shares the list
+  EXPECT_FALSE(present);
+  auto failure = install::AppendCommand(b.drives, b.st, "SPLIT");
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(Message(*failure), "Error!  Could not open C:\\PCB\\CMD.LST for output\r\n\n");
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), list);
+  EXPECT_FALSE(b.st.command_added);
+
+  close(hold[1]);
+  close(ready[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(install::AppendCommand(b.drives, b.st, "SPLIT"));
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), list + Record("SPLIT", PPE));
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include "install/dlpath.h"
+
+#include <gtest/gtest.h>
+
+#include "scratch.h"
+
+namespace {
+
+using install::InstallState;
+using testing_install::Scratch;
+
+const std::string ENTRY = "C:\\DOORS\\DOWNLOAD\\";
+
+std::string Message(const install::Failure& f) { return install::FormatMessage(f.format, f.arg); }
+
+TEST(DownloadEntry, EndsInTheBoardsSeparator) {
+  EXPECT_EQ(install::DownloadEntry("C:\\DOORS\\DOWNLOAD"), ENTRY);
+  EXPECT_EQ(install::DownloadEntry(ENTRY), ENTRY);
+  EXPECT_EQ(install::DownloadEntry("/srv/tavrin/DOWNLOAD"), "/srv/tavrin/DOWNLOAD/");
+  EXPECT_EQ(install::DownloadEntry("/srv/tavrin/DOWNLOAD/"), "/srv/tavrin/DOWNLOAD/");
+}
+
+TEST(BackupPath, ReplacesTheLastFourCharacters) {
+  EXPECT_EQ(install::BackupPath("C:\\PCB\\DLPATH.LST"), "C:\\PCB\\DLPATH.BAK");
+  EXPECT_EQ(install::BackupPath("C:\\PCB\\DLPATH"), "C:\\PCB\\DL.BAK");
+  EXPECT_EQ(install::BackupPath("ABCD"), ".BAK");
+  EXPECT_EQ(install::BackupPath("ABC"), std::nullopt);
+  EXPECT_EQ(install::BackupPath(""), std::nullopt);
+}
+
+// The list as found, and the list the installer leaves ("" when it must be
+// left untouched, with no backup made).
+struct ListCase {
+  const char* what;
+  std::string old_list;
+  std::string new_list;
+};
+
+const std::string LONG_LINE = "C:\\" + std::string(150, 'P') + "\\";
+
+const ListCase LIST_CASES[] = {
+    {"present as is", "C:\\A\\\r\nC:\\DOORS\\DOWNLOAD\\\r\n", ""},
+    {"present in other case", "c:\\doors\\Download\\\r\n%C:\\X.LST\r\n", ""},
+    {"present without its drive", "\\DOORS\\DOWNLOAD\\\r\n", ""},
+    {"present with trailing blanks", "C:\\DOORS\\DOWNLOAD\\   \r\n", ""},
+    {"present after a long line", LONG_LINE + "\r\nC:\\DOORS\\DOWNLOAD\\\r\n", ""},
+    {"without the trailing backslash", "C:\\DOORS\\DOWNLOAD\r\n",
+     "C:\\DOORS\\DOWNLOAD\r\nC:\\DOORS\\DOWNLOAD\\\r\n"},
+    {"paths only", "C:\\A\\\r\nD:\\B\\\r\n", "C:\\A\\\r\nD:\\B\\\r\nC:\\DOORS\\DOWNLOAD\\\r\n"},
+    {"empty list", "", "C:\\DOORS\\DOWNLOAD\\\r\n"},
+    {"before the first % line", "C:\\A\\\r\n%C:\\PCB\\MORE.LST\r\nD:\\B\\\r\n%C:\\PCB\\LAST.LST\r\n",
+     "C:\\A\\\r\nC:\\DOORS\\DOWNLOAD\\\r\n%C:\\PCB\\MORE.LST\r\nD:\\B\\\r\n%C:\\PCB\\LAST.LST\r\n"},
+    {"a blank before % makes an ordinary line", " %C:\\A.LST\r\n", " %C:\\A.LST\r\nC:\\DOORS\\DOWNLOAD\\\r\n"},
+    {"% line first, trailing blanks dropped", "%C:\\A.LST  \r\n", "C:\\DOORS\\DOWNLOAD\\\r\n%C:\\A.LST\r\n"},
+    {"empty lines and trailing blanks dropped, leading blanks kept", "  C:\\A\\  \n\n\r\n   \r\nD:\\B\\\t\r\n",
+     "  C:\\A\\\r\nD:\\B\\\t\r\nC:\\DOORS\\DOWNLOAD\\\r\n"},
+    {"long lines carried whole", LONG_LINE + "\r\n%" + LONG_LINE + "\r\n",
+     LONG_LINE + "\r\nC:\\DOORS\\DOWNLOAD\\\r\n%" + LONG_LINE + "\r\n"},
+    {"character 26 ends the list", "C:\\A\\\r\n\x1aJUNK\r\n", "C:\\A\\\r\nC:\\DOORS\\DOWNLOAD\\\r\n"},
+};
+
+TEST(DownloadList, PresenceAndRewrite) {
+  for (const auto& c : LIST_CASES) {
+    bool present = c.new_list.empty();
+    EXPECT_EQ(install::HasDownloadEntry(c.old_list, ENTRY), present) << c.what;
+    if (!present) {
+      EXPECT_EQ(install::RewriteDownloadList(c.old_list, ENTRY), c.new_list) << c.what;
+    }
+  }
+  // A host path has no drive letter to leave out.
+  EXPECT_FALSE(install::HasDownloadEntry("rv/tavrin/DOWNLOAD/\r\n", "/srv/tavrin/DOWNLOAD/"));
+  EXPECT_TRUE(install::HasDownloadEntry("/srv/tavrin/DOWNLOAD/\r\n", "/srv/tavrin/DOWNLOAD/"));
+}
+
+// The same table on the board's files: the new list and its backup byte for
+// byte, the DOWNLOAD path and the flag for the summary.
+TEST(DownloadList, OnTheBoardsFiles) {
+  for (const auto& c : LIST_CASES) {
+    Scratch s;
+    auto drives = plat::ParseDriveMap("C=" + s.Path("c"));
+    s.Write("c/PCB/DLPATH.LST", c.old_list);
+    s.Write("c/PCB/dlpath.bak", "an old backup\r\n");
+    InstallState st;
+    st.download_list = "C:\\pcb\\dlpath.lst";
+    st.download = "C:\\DOORS\\DOWNLOAD";
+    auto failure = install::UpdateDownloadList(drives, st);
+    ASSERT_FALSE(failure) << c.what << ": " << Message(*failure);
+    EXPECT_EQ(st.download, ENTRY) << c.what;
+    bool present = c.new_list.empty();
+    EXPECT_EQ(st.download_added, !present) << c.what;
+    EXPECT_EQ(s.Read("c/PCB/DLPATH.LST"), present ? c.old_list : c.new_list) << c.what;
+    EXPECT_EQ(s.Read("c/PCB/dlpath.bak"), present ? "an old backup\r\n" : c.old_list) << c.what;
+    EXPECT_FALSE(s.Exists("c/PCB/DLPATH.BAK")) << c.what;  // the old backup's name was reused
+  }
+}
+
+TEST(DownloadList, FailuresLeaveTheListWhole) {
+  const std::string old_list = "C:\\A\\\r\n";
+  struct Case {
+    const char* what;
+    std::string list_path;
+    void (*arrange)(const Scratch&);
+    std::string message;
+  };
+  const Case cases[] = {
+      {"list missing", "C:\\PCB\\NONE.LST", [](const Scratch&) {},
+       "Error!  Could not open C:\\PCB\\NONE.LST\r\n\n"},
+      {"backup cannot be made", "C:\\PCB\\DLPATH.LST",
+       [](const Scratch& s) { s.Write("c/PCB/DLPATH.BAK/keep", "a folder in the way"); },
+       "Error!  Could not open C:\\PCB\\DLPATH.BAK\r\n\n"},
+      {"list path too short for .BAK", "C:A", [](const Scratch& s) { s.Write("c/A", "C:\\A\\\r\n"); },
+       "Error!  C:A is too short a name for the download path list\r\n\n"},
+  };
+  for (const auto& c : cases) {
+    Scratch s;
+    auto drives = plat::ParseDriveMap("C=" + s.Path("c"));
+    s.Write("c/PCB/DLPATH.LST", old_list);
+    c.arrange(s);
+    InstallState st;
+    st.download_list = c.list_path;
+    st.download = "C:\\DOORS\\DOWNLOAD";
+    auto failure = install::UpdateDownloadList(drives, st);
+    ASSERT_TRUE(failure) << c.what;
+    EXPECT_EQ(Message(*failure), c.message) << c.what;
+    EXPECT_EQ(s.Read("c/PCB/DLPATH.LST"), old_list) << c.what;
+    EXPECT_FALSE(st.download_added) << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+// The installer's run on an in-memory screen with scripted keys, over
+// scratch boards.
+#include "install/run.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "board_tree.h"
+#include "install/cmdlist.h"
+#include "screen/console.h"
+
+namespace {
+
+using testing_install::BoardTree;
+using testing_install::CMD_LST;
+using testing_install::CommandRecord;
+using testing_install::DLPATH_LST;
+using testing_install::DLPATH_NEW;
+
+constexpr int ENTER = 13, ESC = 27;
+
+// Keys from a script, and the screen as it stood at every key read.  When
+// the script is used up, every read gives Esc.
+class ScriptScreen : public plat::TextScreen {
+ public:
+  explicit ScriptScreen(std::vector<int> keys) : keys_(std::move(keys)) {}
+  void Present(const plat::Grid& grid, int, int, plat::CursorShape) override { shown_ = grid; }
+  int ReadKey() override {
+    seen.push_back(shown_);
+    return next_ < keys_.size() ? keys_[next_++] : ESC;
+  }
+  bool KeyWaiting() override { return next_ < keys_.size(); }
+  void Bell() override {}
+
+  std::vector<plat::Grid> seen;  // the screen at each key read, in order
+  std::size_t used() const { return next_; }
+
+ private:
+  std::vector<int> keys_;
+  std::size_t next_ = 0;
+  plat::Grid shown_{};
+};
+
+// Keys that type text.
+std::vector<int> Typed(const std::string& text) { return std::vector<int>(text.begin(), text.end()); }
+
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The characters of row y from column x, len of them.
+std::string Text(const plat::Grid& g, int x, int y, int len) {
+  std::string out;
+  for (int i = 0; i < len; ++i) out += static_cast<char>(g[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1 + i)].ch);
+  return out;
+}
+
+struct Colour {
+  int fg, bg;
+  friend bool operator==(const Colour&, const Colour&) = default;
+};
+std::ostream& operator<<(std::ostream& o, const Colour& c) { return o << c.fg << " on " << c.bg; }
+
+Colour ColourAt(const plat::Grid& g, int x, int y) {
+  const auto& c = g[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)];
+  return {c.fg, c.bg};
+}
+
+struct Session {
+  ScriptScreen screen;
+  screen::Console con;
+  install::Outcome outcome;
+  Session(const install::InstallEnv& env, std::vector<int> keys) : screen(std::move(keys)), con(screen) {
+    outcome = install::RunInstaller(con, env);
+  }
+};
+
+std::string Final(const std::string& message) { return "\nTavrin Install 1.10\r\n" + message; }
+
+const std::string SUMMARY_BOTH = Final(
+    "Installation complete\r\n\n"
+    "Vanstow made the following change(s) to your PCBoard setup:\r\n"
+    "  Command SPLIT added to C:\\PCB\\CMD.LST\r\n"
+    "  C:\\DOORS\\DOWNLOAD\\ added to C:\\PCB\\DLPATH.LST\r\n"
+    "\r\n");
+
+TEST(Run, FreshInstallThenASecondRunThatChangesNothing) {
+  BoardTree b;
+  b.s.Write("c/DOORS/userdata", "a plain file of that name counts as present");
+  // Prompt: Enter on the drive scan's candidate; Y; SPLIT; a key to leave.
+  Session first(b.Env(), {ENTER, ENTER, ENTER, 'x'});
+  EXPECT_EQ(first.outcome.status, 0);
+  EXPECT_EQ(first.outcome.final_text, SUMMARY_BOTH);
+  EXPECT_EQ(first.screen.used(), 4u);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE"));
+  EXPECT_TRUE(std::filesystem::is_directory(b.s.root() / "c/DOORS/DOWNLOAD"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(b.s.root() / "c/DOORS/userdata"));
+  EXPECT_FALSE(b.s.Exists("c/DOORS/USERDATA"));
+
+  // The screens along the way.
+  const auto& prompt = first.screen.seen[0];
+  EXPECT_EQ(Text(prompt, 1, 1, 80), std::string(30, ' ') + "Tavrin Install 1.10" + std::string(31, ' '));
+  EXPECT_EQ(ColourAt(prompt, 1, 1), (Colour{0, 7}));
+  EXPECT_EQ(Text(prompt, 7, 5, 2), "\xDA\xC4");
+  EXPECT_EQ(Text(prompt, 10, 7, 39), "Path/filename to a valid PCBOARD.DAT : ");
+  EXPECT_EQ(ColourAt(prompt, 10, 7), (Colour{15, 1}));
+  EXPECT_EQ(Text(prompt, 11, 8, 60), std::string(42, '_') + "C:\\PCB\\PCBOARD.DAT");
+  EXPECT_EQ(ColourAt(prompt, 70, 8), (Colour{15, 1}));
+
+  const auto& answer = first.screen.seen[1];
+  EXPECT_EQ(Text(answer, 10, 8, 61), " C:\\PCB\\PCBOARD.DAT" + std::string(42, ' '));
+  EXPECT_EQ(ColourAt(answer, 11, 8), (Colour{7, 1}));
+  for (int row = 9; row <= 11; ++row) {
+    EXPECT_EQ(Text(answer, 40, row, 2), "OK") << row;
+    EXPECT_EQ(ColourAt(answer, 40, row), (Colour{10, 1})) << row;
+  }
+  EXPECT_EQ(Text(answer, 10, 9, 32), "Checking PCBOARD.DAT          OK");
+  EXPECT_EQ(Text(answer, 10, 10, 18), "Checking CNAME.@@@");
+  EXPECT_EQ(Text(answer, 10, 11, 19), "Checking DLPATH.LST");
+  EXPECT_EQ(Text(answer, 10, 12, 53), "Checking CMD.LST              No command runs Tavrin!");
+  EXPECT_EQ(ColourAt(answer, 10, 12), (Colour{15, 1}));
+  EXPECT_EQ(ColourAt(answer, 40, 12), (Colour{12, 1}));
+  EXPECT_EQ(Text(answer, 12, 13, 42), "Do you want Vanstow to setup a command?  Y");
+  EXPECT_EQ(ColourAt(answer, 12, 13), (Colour{15, 1}));
+
+  const auto& name = first.screen.seen[2];
+  EXPECT_EQ(Text(name, 12, 13, 44), "What command would you like to run Tavrin?  ");
+  EXPECT_EQ(Text(name, 14, 14, 8), "___SPLIT");
+
+  const auto& success = first.screen.seen[3];
+  EXPECT_EQ(Text(success, 14, 14, 16), "SPLIT           ");
+  EXPECT_EQ(ColourAt(success, 14, 14), (Colour{7, 1}));
+  EXPECT_EQ(Text(success, 40, 12, 23), "OK                     ");
+  EXPECT_EQ(Text(success, 16, 24, 49), "Installation successful!  Press <any key> to exit");
+  EXPECT_EQ(ColourAt(success, 16, 24), (Colour{0, 7}));
+
+  // What is left on the screen: the final text, light grey on black.
+  EXPECT_EQ(Text(first.con.grid(), 1, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(Text(first.con.grid(), 1, 2, 19), "Tavrin Install 1.10");
+  EXPECT_EQ(Text(first.con.grid(), 1, 3, 21), "Installation complete");
+  EXPECT_EQ(Text(first.con.grid(), 1, 6, 39), "  Command SPLIT added to C:\\PCB\\CMD.LST");
+  EXPECT_EQ(ColourAt(first.con.grid(), 1, 2), (Colour{7, 0}));
+
+  // A second run finds both and changes nothing.
+  Session second(b.Env(), {ENTER, 'x'});
+  EXPECT_EQ(second.outcome.status, 0);
+  EXPECT_EQ(second.outcome.final_text, Final("Installation complete\r\n\n"));
+  EXPECT_EQ(second.screen.used(), 2u);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE"));
+  for (int row = 9; row <= 12; ++row) EXPECT_EQ(Text(second.screen.seen[1], 40, row, 2), "OK") << row;
+}
+
+TEST(Run, WrongPathAtThePromptThenARightOne) {
+  BoardTree b;
+  auto env = b.Env();
+  env.pcbdat = "C:\\NOWHERE\\PCBOARD.DAT";  // taken without a test
+  // The right path typed in other letter case, resolved through DOSDRIVES.
+  Session run(env, std::vector<int>{ENTER} + Typed("c:\\pcb\\Pcboard.Dat") + std::vector<int>{ENTER, 'n', ENTER, 'x'});
+  EXPECT_EQ(run.outcome.status, 0);
+  const auto& again = run.screen.seen[1];
+  EXPECT_EQ(Text(again, 12, 9, 22), "PCBOARD.DAT not found!");
+  EXPECT_EQ(ColourAt(again, 12, 9), (Colour{7, 1}));
+  EXPECT_EQ(Text(again, 11, 8, 60), std::string(38, '_') + "C:\\NOWHERE\\PCBOARD.DAT");
+  EXPECT_EQ(ColourAt(again, 11, 8), (Colour{7, 1}));  // later passes are light grey
+  // Once the path exists the message is wiped before the steps are written.
+  const auto& answer = run.screen.seen[1 + 18 + 1];
+  EXPECT_EQ(Text(answer, 10, 9, 32), "Checking PCBOARD.DAT          OK");
+  EXPECT_EQ(Text(answer, 10, 8, 61), " c:\\pcb\\Pcboard.Dat" + std::string(42, ' '));
+  // Answered no: only the download line in the summary, the command list
+  // as it was, the question and answer left on row 13.
+  EXPECT_EQ(run.outcome.final_text, Final("Installation complete\r\n\n"
+                                          "Vanstow made the following change(s) to your PCBoard setup:\r\n"
+                                          "  C:\\DOORS\\DOWNLOAD\\ added to C:\\PCB\\DLPATH.LST\r\n\r\n"));
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST);
+  EXPECT_EQ(Text(run.screen.seen.back(), 12, 13, 42), "Do you want Vanstow to setup a command?  n");
+}
+
+// A candidate longer than the 60-column field is not offered in it: the
+// field starts empty.  A typed path of the field's full width is held whole.
+TEST(Run, CandidateLongerThanTheField) {
+  BoardTree b;
+  b.s.Write("c/" + std::string(49, 'P') + "/PCBOARD", "a file at a path of 60 characters");
+  auto env = b.Env();
+  env.pcbdat = "C:\\" + std::string(70, 'X');
+  std::string typed = "c:\\" + std::string(49, 'p') + "\\pcboard";
+  ASSERT_EQ(typed.size(), 60u);
+  Session run(env, Typed(typed) + std::vector<int>{ENTER, ESC});
+  EXPECT_EQ(Text(run.screen.seen[0], 11, 8, 60), std::string(60, '_'));
+  EXPECT_EQ(Text(run.screen.seen.back(), 11, 8, 60), typed);
+  // The typed path exists (through DOSDRIVES, regardless of case), so the
+  // run goes on to read it.
+  EXPECT_EQ(run.screen.used(), 61u);
+  EXPECT_EQ(run.outcome.final_text, Final("Error!  " + typed + " has fewer than 232 lines\r\n\n"));
+}
+
+TEST(Run, Answers) {
+  const std::vector<int> DEL = {0, 83};
+  auto dels = [&](int n) {
+    std::vector<int> keys;
+    for (int i = 0; i < n; ++i) keys = keys + DEL;
+    return keys;
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> keys;  // after the Enter at the PCBOARD.DAT prompt
+    int status;
+    std::string appended;  // the record added to CMD.LST, or ""
+  };
+  const Case cases[] = {
+      {"Y", {'Y', ENTER, ENTER, 'x'}, 0, CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE")},
+      {"y and a name of 8", std::vector<int>{'y', ENTER} + Typed("Tavrin01") + std::vector<int>{ENTER, 'x'}, 0,
+       CommandRecord("Tavrin01", "C:\\DOORS\\TAVRIN.PPE")},
+      {"emptied name", std::vector<int>{ENTER} + dels(8) + std::vector<int>{ENTER, 'x'}, 0,
+       CommandRecord("", "C:\\DOORS\\TAVRIN.PPE")},
+      {"N", {'N', ENTER, 'x'}, 0, ""},
+      {"blank", {' ', ENTER, 'x'}, 0, ""},
+      {"emptied answer", {0, 83, ENTER, 'x'}, 0, ""},
+      {"Escape at the question", {ESC}, 1, ""},
+      {"Escape at the name", {ENTER, ESC}, 1, ""},
+  };
+  for (const auto& c : cases) {
+    BoardTree b;
+    Session run(b.Env(), std::vector<int>{ENTER} + c.keys);
+    EXPECT_EQ(run.outcome.status, c.status) << c.what;
+    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + c.appended) << c.what;
+    // The download list was handled before the question, and stays so.
+    EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW) << c.what;
+    if (c.status == 1) {
+      EXPECT_EQ(run.outcome.final_text, Final("Installation aborted\r\n\n")) << c.what;
+    }
+    bool listed = run.outcome.final_text.find("  Command ") != std::string::npos;
+    EXPECT_EQ(listed, !c.appended.empty()) << c.what;
+  }
+}
+
+// Each way a run ends in an error: the message after the banner, status 1.
+TEST(Run, Errors) {
+  struct Case {
+    const char* what;
+    void (*arrange)(BoardTree&, install::InstallEnv&);
+    std::vector<int> keys;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"Escape at the PCBOARD.DAT prompt", [](BoardTree&, install::InstallEnv&) {}, {ESC},
+       "Installation aborted\r\n\n"},
+      {"USERDATA cannot be created",
+       [](BoardTree& b, install::InstallEnv& env) { env.program_path = b.s.Path("c/GONE/vanstow"); }, {ENTER},
+       "Error!  Could not create C:\\GONE\\USERDATA\r\n\n"},
+      {"DOWNLOAD cannot be created",
+       [](BoardTree& b, install::InstallEnv&) {
+         std::filesystem::create_symlink(b.s.Path("nowhere"), b.s.root() / "c/DOORS/DOWNLOAD");
+       },
+       {ENTER}, "Error!  Could not create C:\\DOORS\\DOWNLOAD\r\n\n"},
+      {"TAVRIN.EXE and MENDRIX.EXE missing",
+       [](BoardTree& b, install::InstallEnv&) {
+         std::filesystem::remove(b.s.root() / "c/DOORS/TAVRIN.EXE");
+         std::filesystem::remove(b.s.root() / "c/DOORS/mendrix");
+       },
+       {ENTER}, "Error!  Could not find MENDRIX.EXE\r\n\n"},
+      {"the installer itself missing",
+       [](BoardTree& b, install::InstallEnv&) { std::filesystem::remove(b.s.root() / "c/DOORS/vanstow"); }, {ENTER},
+       "Error!  Could not find INSTALL.EXE\r\n\n"},
+      {"no PKZIP.EXE", [](BoardTree&, install::InstallEnv& env) { env.path.clear(); }, {ENTER},
+       "Error!  Please put PKZIP.EXE in your path and rerun INSTALL\r\n\n"},
+      {"a folder given as PCBOARD.DAT",
+       [](BoardTree&, install::InstallEnv& env) { env.pcbdat = "C:\\PCB"; }, {ENTER},
+       "Error!  Could not open C:\\PCB\r\n\n"},
+      {"PCBOARD.DAT too short",
+       [](BoardTree& b, install::InstallEnv&) {
+         b.s.Write("c/PCB/PCBOARD.DAT", testing_install::PcboardDat("C:\\PCB\\CNAME", "x", 200));
+       },
+       {ENTER}, "Error!  C:\\PCB\\PCBOARD.DAT has fewer than 232 lines\r\n\n"},
+      {"conference file missing",
+       [](BoardTree& b, install::InstallEnv&) { std::filesystem::remove(b.s.root() / "c/PCB/CNAME.@@@"); }, {ENTER},
+       "Error!  Could not open C:\\PCB\\CNAME.@@@\r\n\n"},
+      {"download list missing",
+       [](BoardTree& b, install::InstallEnv&) { std::filesystem::remove(b.s.root() / "c/PCB/DLPATH.LST"); },
+       {ENTER}, "Error!  Could not open C:\\PCB\\DLPATH.LST\r\n\n"},
+      {"command list missing",
+       [](BoardTree& b, install::InstallEnv&) { std::filesystem::remove(b.s.root() / "c/PCB/CMD.LST"); }, {ENTER},
+       "Error!  Could not open CMD.LST\r\n\n"},
+      {"install folder too long for the command record",
+       [](BoardTree& b, install::InstallEnv& env) {
+         std::string deep = "c/" + std::string(36, 'D');
+         for (const char* name : {"TAVRIN.EXE", "vanstow", "TAVRIN.PPE", "mendrix", "peekrow"})
+           b.s.Write(deep + "/" + name, "");
+         env.program_path = b.s.Path(deep + "/vanstow");
+       },
+       {ENTER}, "Error!  The install folder C:\\" + std::string(36, 'D') + "\\ is too long for a command record\r\n\n"},
+  };
+  for (const auto& c : cases) {
+    BoardTree b;
+    auto env = b.Env();
+    c.arrange(b, env);
+    Session run(env, c.keys);
+    EXPECT_EQ(run.outcome.status, 1) << c.what;
+    EXPECT_EQ(run.outcome.final_text, Final(c.message)) << c.what;
+    EXPECT_EQ(Text(run.con.grid(), 1, 2, 19), "Tavrin Install 1.10") << c.what;
+    // The message's first screen row (a long one wraps onto the next).
+    std::string first_row = c.message.substr(0, std::min<std::size_t>(c.message.find('\r'), 80));
+    EXPECT_EQ(Text(run.con.grid(), 1, 3, static_cast<int>(first_row.size())), first_row) << c.what;
+    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST").size() % 64, 0u) << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// The real vanstow in a real terminal: a detached tmux session of 80 x 25,
+// keys typed into it, the screen read back, and the final text read after
+// the program has ended.  Skipped when tmux is not installed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "board_tree.h"
+
+namespace {
+
+using testing_install::BoardTree;
+using testing_install::CMD_LST;
+using testing_install::CommandRecord;
+using testing_install::DLPATH_LST;
+using testing_install::DLPATH_NEW;
+
+// The output of a shell command.
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+// A tmux server of our own, on a socket in the scratch tree, killed at the end.
+class Tmux {
+ public:
+  explicit Tmux(std::string socket) : socket_(std::move(socket)) {}
+  ~Tmux() { Shell(Base() + " kill-server 2>/dev/null"); }
+
+  // Starts command in a detached session of cols x rows (no status row).
+  void Start(const std::string& session, const std::string& command, int cols = 80, int rows = 25) {
+    Shell(Base() + " -f /dev/null new-session -d -s " + session + " -x " + std::to_string(cols) + " -y " +
+          std::to_string(rows) + " '" + command + "' \\; set-option -g status off 2>&1");
+  }
+  void Keys(const std::string& session, const std::string& keys) { Shell(Base() + " send-keys -t " + session + " " + keys); }
+  void Type(const std::string& session, const std::string& text) {
+    Shell(Base() + " send-keys -t " + session + " -l '" + text + "'");
+  }
+  // The screen as text; with joined, lines that the terminal wrapped are
+  // given whole (and trailing blanks kept).
+  std::string Screen(const std::string& session, bool joined = false) {
+    return Shell(Base() + " capture-pane -p" + (joined ? " -J" : "") + " -t " + session);
+  }
+
+  // The screen once it shows text; the last screen seen if it never does
+  // within a generous limit (the caller's checks then fail on it).
+  std::string WaitFor(const std::string& session, const std::string& text) {
+    std::string screen;
+    for (int i = 0; i < 600; ++i) {
+      screen = Screen(session);
+      if (screen.find(text) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return screen;
+  }
+
+ private:
+  std::string Base() const { return "tmux -S " + socket_; }
+  std::string socket_;
+};
+
+std::vector<std::string> Lines(const std::string& screen) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < screen.size()) {
+    auto nl = screen.find('\n', start);
+    if (nl == std::string::npos) nl = screen.size();
+    lines.push_back(screen.substr(start, nl - start));
+    start = nl + 1;
+  }
+  return lines;
+}
+
+// The lines of the final text: from the row before the banner to the status
+// line that the shell prints after the program.
+std::vector<std::string> FinalLines(const std::string& screen) {
+  auto lines = Lines(screen);
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != "Tavrin Install 1.10") continue;
+    if (i > 0) out.push_back(lines[i - 1]);
+    for (std::size_t j = i; j < lines.size(); ++j) {
+      out.push_back(lines[j]);
+      if (lines[j].rfind("[status ", 0) == 0) break;
+    }
+    break;
+  }
+  return out;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST(Terminal, FreshInstallThenASecondRunThatChangesNothing) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed: the run in a real terminal is skipped";
+  BoardTree b;
+  std::filesystem::copy_file(VANSTOW_PROGRAM, b.s.root() / "c/DOORS/vanstow",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::string command = "cd " + b.s.Path("work") + " && DOSDRIVES=C=" + b.s.Path("c") + " PATH=" + b.s.Path("bin") +
+                        ":/usr/bin:/bin " + b.s.Path("c/DOORS/vanstow") + "; echo \"[status $?]\"; sleep 3600";
+  Tmux tmux(b.s.Path("tmux.sock"));
+
+  tmux.Start("first", command);
+  auto screen = Lines(tmux.WaitFor("first", "Path/filename to a valid PCBOARD.DAT"));
+  ASSERT_GE(screen.size(), 25u);
+  EXPECT_EQ(screen[0], std::string(30, ' ') + "Tavrin Install 1.10");
+  EXPECT_EQ(screen[1], Repeat("░", 80));
+  EXPECT_EQ(screen[4], Repeat("░", 6) + "┌" + Repeat("─", 65) + "┐" + Repeat("░", 7));
+  EXPECT_EQ(screen[6], Repeat("░", 6) + "│  Path/filename to a valid PCBOARD.DAT :" + std::string(25, ' ') + "│" + Repeat("░", 7));
+  EXPECT_EQ(screen[7], Repeat("░", 6) + "│   " + std::string(42, '_') + "C:\\PCB\\PCBOARD.DAT  │" + Repeat("░", 7));
+  EXPECT_EQ(screen[19], Repeat("░", 6) + "└" + Repeat("─", 65) + "┘" + Repeat("░", 7));
+
+  // Typed at the prompt, in other letter case: the first key empties the field.
+  tmux.Type("first", "c:\\pcb\\pcboard.dat");
+  tmux.Keys("first", "Enter");
+  screen = Lines(tmux.WaitFor("first", "Do you want Vanstow to setup a command?"));
+  ASSERT_GE(screen.size(), 25u);
+  EXPECT_EQ(screen[7], Repeat("░", 6) + "│   c:\\pcb\\pcboard.dat" + std::string(44, ' ') + "│" + Repeat("░", 7));
+  EXPECT_NE(screen[8].find("│  Checking PCBOARD.DAT          OK"), std::string::npos);
+  EXPECT_NE(screen[9].find("│  Checking CNAME.@@@            OK"), std::string::npos);
+  EXPECT_NE(screen[10].find("│  Checking DLPATH.LST           OK"), std::string::npos);
+  EXPECT_NE(screen[11].find("│  Checking CMD.LST              No command runs Tavrin!"), std::string::npos);
+  EXPECT_NE(screen[12].find("│    Do you want Vanstow to setup a command?  Y"), std::string::npos);
+
+  tmux.Keys("first", "Enter");
+  tmux.WaitFor("first", "What command would you like to run Tavrin?");
+  tmux.Keys("first", "Enter");
+  screen = Lines(tmux.WaitFor("first", "Press <any key> to exit"));
+  ASSERT_GE(screen.size(), 25u);
+  EXPECT_EQ(screen[23], std::string(15, ' ') + "Installation successful!  Press <any key> to exit");
+  tmux.Keys("first", "x");
+  auto final_lines = FinalLines(tmux.WaitFor("first", "[status "));
+  const std::vector<std::string> summary = {
+      "",
+      "Tavrin Install 1.10",
+      "Installation complete",
+      "",
+      "Vanstow made the following change(s) to your PCBoard setup:",
+      "  Command SPLIT added to C:\\PCB\\CMD.LST",
+      "  C:\\DOORS\\DOWNLOAD\\ added to C:\\PCB\\DLPATH.LST",
+      "",
+      "[status 0]",
+  };
+  EXPECT_EQ(final_lines, summary);
+  const std::string cmd_after = CMD_LST + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE");
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), cmd_after);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
+  EXPECT_TRUE(std::filesystem::is_directory(b.s.root() / "c/DOORS/USERDATA"));
+  EXPECT_TRUE(std::filesystem::is_directory(b.s.root() / "c/DOORS/DOWNLOAD"));
+
+  // Again over the installed board: the candidate accepted, nothing asked.
+  tmux.Start("second", command);
+  tmux.WaitFor("second", "Path/filename to a valid PCBOARD.DAT");
+  tmux.Keys("second", "Enter");
+  screen = Lines(tmux.WaitFor("second", "Press <any key> to exit"));
+  ASSERT_GE(screen.size(), 25u);
+  EXPECT_NE(screen[11].find("│  Checking CMD.LST              OK"), std::string::npos);
+  tmux.Keys("second", "Enter");
+  final_lines = FinalLines(tmux.WaitFor("second", "[status "));
+  EXPECT_EQ(final_lines, (std::vector<std::string>{"", "Tavrin Install 1.10", "Installation complete", "", "[status 0]"}));
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), cmd_after);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
+}
+
+// Escape at the prompt: the abort text stays in the terminal, status 1.
+TEST(Terminal, EscapeLeavesTheAbortText) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed: the run in a real terminal is skipped";
+  BoardTree b;
+  std::filesystem::copy_file(VANSTOW_PROGRAM, b.s.root() / "c/DOORS/vanstow",
+                             std::filesystem::copy_options::overwrite_existing);
+  Tmux tmux(b.s.Path("tmux.sock"));
+  tmux.Start("esc", "cd " + b.s.Path("work") + " && DOSDRIVES=C=" + b.s.Path("c") + " " +
+                        b.s.Path("c/DOORS/vanstow") + "; echo \"[status $?]\"; sleep 3600");
+  tmux.WaitFor("esc", "Path/filename to a valid PCBOARD.DAT");
+  tmux.Keys("esc", "Escape");
+  auto final_lines = FinalLines(tmux.WaitFor("esc", "[status "));
+  EXPECT_EQ(final_lines, (std::vector<std::string>{"", "Tavrin Install 1.10", "Installation aborted", "", "[status 1]"}));
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_LST);
+}
+
+// A terminal smaller than the 80 x 25 screen is refused before anything is
+// drawn or looked at.
+TEST(Terminal, SmallTerminalIsAClearError) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed: the run in a real terminal is skipped";
+  BoardTree b;
+  Tmux tmux(b.s.Path("tmux.sock"));
+  tmux.Start("small", std::string(VANSTOW_PROGRAM) + "; echo \"[status $?]\"; sleep 3600", 79, 25);
+  tmux.WaitFor("small", "[status ");
+  auto final_lines = FinalLines(tmux.Screen("small", true));
+  ASSERT_EQ(final_lines.size(), 5u);
+  EXPECT_EQ(final_lines[0], "");
+  EXPECT_EQ(final_lines[2].rfind("Error!  ", 0), 0u) << final_lines[2];
+  EXPECT_NE(final_lines[2].find("at least 80 columns and 25 rows"), std::string::npos) << final_lines[2];
+  EXPECT_EQ(final_lines[4], "[status 1]");
+}
+
+// Without a terminal on standard input and output the installer says so.
+TEST(Terminal, NoTerminalIsAClearError) {
+  std::string out = Shell(std::string(VANSTOW_PROGRAM) + " </dev/null 2>&1; echo \"[status $?]\"");
+  EXPECT_EQ(out.rfind("\nTavrin Install 1.10\r\nError!  ", 0), 0u) << out;
+  EXPECT_NE(out.find("needs a terminal"), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\n\n[status 1]"), std::string::npos) << out;
+}
+
+}  // namespace
