@@ -96,9 +96,14 @@ class Tmux {
                 command});
   }
 
-  std::vector<std::string> Screen() {
+  // The pane's rows; with_colours: with the escape sequences of their
+  // colours in them.
+  std::vector<std::string> Screen(bool with_colours = false) {
     std::vector<std::string> rows;
-    std::istringstream lines(Cmd({"capture-pane", "-p", "-t", "demo"}).out);
+    std::istringstream lines(
+        Cmd(with_colours ? std::vector<std::string>{"capture-pane", "-e", "-p", "-t", "demo"}
+                         : std::vector<std::string>{"capture-pane", "-p", "-t", "demo"})
+            .out);
     std::string line;
     while (std::getline(lines, line)) rows.push_back(line);
     rows.resize(25);
@@ -140,6 +145,23 @@ std::string Repeat(const std::string& s, int n) {
   return out;
 }
 
+// The colour numbers set by the escape sequences at the start of a row
+// (ESC [ 30 m ESC [ 47 m gives 30 47).
+std::vector<int> LeadingColours(const std::string& row) {
+  std::vector<int> numbers;
+  std::size_t i = 0;
+  while (row.compare(i, 2, "\x1b[") == 0) {
+    std::size_t end = row.find('m', i);
+    if (end == std::string::npos) break;
+    std::istringstream params(row.substr(i + 2, end - i - 2));
+    std::string n;
+    while (std::getline(params, n, ';'))
+      if (!n.empty()) numbers.push_back(std::stoi(n));
+    i = end + 1;
+  }
+  return numbers;
+}
+
 std::map<std::string, std::string> ReadResults(const fs::path& file) {
   std::map<std::string, std::string> results;
   std::ifstream in(file);
@@ -158,28 +180,35 @@ class Terminal : public testing::Test {
     if (tmux_path_.empty()) GTEST_SKIP() << "tmux is not installed: no pseudo-terminal to test through";
     unsetenv("TMUX");                  // not nested in the tmux we may run under
     setenv("LC_ALL", "C.UTF-8", 1);    // the pane's locale: code page 437 as UTF-8 glyphs
-    dir_ = fs::temp_directory_path() / ("screen-terminal-test-" + std::to_string(getpid()));
-    fs::create_directories(dir_);
+    // A folder of each test's own: a demo of an earlier test, hung up on,
+    // may still be writing its results.
+    std::string dir = (fs::temp_directory_path() / "screen-terminal-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    dir_ = dir;
     tmux_ = std::make_unique<Tmux>(tmux_path_);
   }
   void TearDown() override {
     tmux_.reset();
-    if (!dir_.empty()) fs::remove_all(dir_);
+    std::error_code ignored;  // a hung-up demo may still write into it
+    if (!dir_.empty()) fs::remove_all(dir_, ignored);
   }
 
   // The demo, then a shell that stays, so that the terminal's state after
   // the demo can be read from the live pane.
   std::string DemoCommand(const std::string& extra = "") {
     return Quote(SCREEN_DEMO) + " " + Quote((dir_ / "results").string()) + " " + extra + " 2>" +
-           Quote((dir_ / "errors").string()) + "; echo demo-ended; exec sleep 600";
+           Quote((dir_ / "errors").string()) + "; echo demo-ended $?; exec sleep 600";
   }
 
-  bool WaitForDemoEnd() {
-    return tmux_->WaitFor([&] {
+  // The demo's exit status, once it has ended; "" if it does not.
+  std::string WaitForDemoEnd() {
+    std::string status;
+    tmux_->WaitFor([&] {
       for (const std::string& row : tmux_->Screen())
-        if (row == "demo-ended") return true;
-      return false;
+        if (row.starts_with("demo-ended ")) status = row.substr(11);
+      return !status.empty();
     });
+    return status;
   }
 
   // The demo's process: the child of the pane's shell.
@@ -207,8 +236,12 @@ TEST_F(Terminal, DrawsTheFrameAndEditsFields) {
   EXPECT_EQ(rows[5].substr(0, std::string("░░░░░░│").size()), "░░░░░░│");
   EXPECT_EQ(rows[19], Repeat("░", 6) + "└" + Repeat("─", 65) + "┘" + Repeat("░", 7));
   EXPECT_EQ(rows[20], Repeat("░", 80));
-  EXPECT_EQ(tmux_->Format("#{cursor_x},#{cursor_y},#{cursor_flag}"), "10,7,1")
-      << "the underline cursor on the field's first cell";
+  // The PC's colours in the terminal's order (tmux-256color has 16 colours).
+  std::vector<std::string> coloured = tmux_->Screen(true);
+  EXPECT_EQ(LeadingColours(coloured[0]), (std::vector{30, 47})) << "black on light grey";
+  EXPECT_EQ(LeadingColours(coloured[1]), (std::vector{91, 44})) << "light red on blue";
+  EXPECT_TRUE(tmux_->WaitFor([&] { return tmux_->Format("#{cursor_x},#{cursor_y},#{cursor_flag}") == "10,7,1"; }))
+      << "the cursor shown on the field's first cell";
 
   tmux_->Keys({"Right"});
   tmux_->Text("X");
@@ -223,7 +256,7 @@ TEST_F(Terminal, DrawsTheFrameAndEditsFields) {
   EXPECT_EQ(tmux_->Format("#{cursor_flag}"), "0") << "hidden between edits";
 
   tmux_->Keys({"F1"});
-  ASSERT_TRUE(WaitForDemoEnd());
+  ASSERT_EQ(WaitForDemoEnd(), "0");
   std::map<std::string, std::string> results = ReadResults(dir_ / "results");
   EXPECT_EQ(results["name"], "X");
   EXPECT_EQ(results["name_code"], "3");
@@ -240,6 +273,15 @@ TEST_F(Terminal, DrawsTheFrameAndEditsFields) {
   EXPECT_NE(text.find("Key 0 59"), std::string::npos) << text;
 }
 
+TEST_F(Terminal, PlainAsciiOutsideUtf8) {
+  ASSERT_EQ(tmux_->Start("LC_ALL=C " + DemoCommand(), 80, 25).status, 0);
+  ASSERT_TRUE(tmux_->WaitForRow(8, "___SPLIT"));
+  std::vector<std::string> rows = tmux_->Screen();
+  EXPECT_EQ(rows[1], std::string(80, ':'));
+  EXPECT_EQ(rows[4], std::string(6, ':') + "+" + std::string(65, '-') + "+" + std::string(7, ':'));
+  EXPECT_EQ(rows[5].substr(0, 7), "::::::|");
+}
+
 TEST_F(Terminal, SigtermGivesTheTerminalBack) {
   ASSERT_EQ(tmux_->Start(DemoCommand(), 80, 25).status, 0);
   ASSERT_TRUE(tmux_->WaitForRow(8, "___SPLIT"));
@@ -247,7 +289,7 @@ TEST_F(Terminal, SigtermGivesTheTerminalBack) {
   const int pid = DemoPid();
   ASSERT_GT(pid, 0);
   ASSERT_EQ(kill(pid, SIGTERM), 0);
-  ASSERT_TRUE(WaitForDemoEnd());
+  ASSERT_EQ(WaitForDemoEnd(), std::to_string(128 + SIGTERM)) << "ended by the signal itself";
   EXPECT_EQ(tmux_->Format("#{alternate_on},#{keypad_cursor_flag},#{cursor_flag}"), "0,0,1");
   for (const std::string& row : tmux_->Screen()) EXPECT_EQ(row.find("Tavrin"), std::string::npos) << row;
   EXPECT_FALSE(fs::exists(dir_ / "results")) << "ended by the signal";
@@ -262,7 +304,7 @@ TEST_F(Terminal, CtrlCIsAKey) {
   tmux_->Keys({"Escape"});
   ASSERT_TRUE(tmux_->WaitForRow(13, "Got [SPLIT] 3 and 42 5"));  // else Esc q would be Alt+Q
   tmux_->Keys({"q"});
-  ASSERT_TRUE(WaitForDemoEnd());
+  ASSERT_EQ(WaitForDemoEnd(), "0");
   std::map<std::string, std::string> results = ReadResults(dir_ / "results");
   EXPECT_EQ(results["name"], "SPLIT");
   EXPECT_EQ(results["name_code"], "3");
@@ -271,7 +313,7 @@ TEST_F(Terminal, CtrlCIsAKey) {
 
 TEST_F(Terminal, TooSmallIsRefused) {
   ASSERT_EQ(tmux_->Start(DemoCommand(), 70, 20).status, 0);
-  ASSERT_TRUE(WaitForDemoEnd());
+  ASSERT_EQ(WaitForDemoEnd(), "1");
   std::ifstream in(dir_ / "errors");
   std::string message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(message, "screen_demo: the terminal has 70 columns and 20 rows; it needs at least 80 columns "
