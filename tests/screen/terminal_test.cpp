@@ -295,6 +295,22 @@ TEST_F(Terminal, SigtermGivesTheTerminalBack) {
   EXPECT_FALSE(fs::exists(dir_ / "results")) << "ended by the signal";
 }
 
+TEST_F(Terminal, StoppedAndContinued) {
+  ASSERT_EQ(tmux_->Start(DemoCommand(), 80, 25).status, 0);
+  ASSERT_TRUE(tmux_->WaitForRow(8, "___SPLIT"));
+  const int pid = DemoPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  EXPECT_TRUE(tmux_->WaitFor([&] { return tmux_->Format("#{alternate_on},#{keypad_cursor_flag}") == "0,0"; }))
+      << "a stopped program gives the terminal back";
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  EXPECT_TRUE(tmux_->WaitFor([&] { return tmux_->Format("#{alternate_on},#{keypad_cursor_flag}") == "1,1"; }));
+  EXPECT_TRUE(tmux_->WaitForRow(8, "___SPLIT")) << "and draws its screen again when it goes on";
+  EXPECT_TRUE(tmux_->WaitForRow(1, "Tavrin Install 1.10"));
+  tmux_->Keys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitForRow(11, "___42"));
+}
+
 TEST_F(Terminal, CtrlCIsAKey) {
   ASSERT_EQ(tmux_->Start(DemoCommand(), 80, 25).status, 0);
   ASSERT_TRUE(tmux_->WaitForRow(8, "___SPLIT"));
