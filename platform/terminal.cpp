@@ -531,7 +531,9 @@ std::unique_ptr<TextScreen> OpenTerminalScreen(std::string& error) {
   std::string clear = Out(Cap("clear"));
   if (clear.empty()) clear = Out(Cap("home")) + Out(Cap("ed"));
   std::string enter = Out(smcup) + Out(Cap("smkx")) + Out(Cap("sgr0")) + clear;
-  std::string leave = Out(Cap("sgr0"));
+  // CAN first: a signal may cut a sequence of ours in half, and the
+  // terminal must not read the start of this one as its end.
+  std::string leave = "\x18" + Out(Cap("sgr0"));
   if (rmcup.empty()) leave += clear;  // no alternate screen: at least no drawing left behind
   if (!Cap("Ss").empty() && !Cap("Se").empty()) leave += Out(Cap("Se"));
   leave += Out(Cap("cnorm")) + Out(Cap("rmkx")) + Out(rmcup);

@@ -67,7 +67,10 @@ void Console::CPuts(std::string_view text) {
   Flush();
 }
 
-void Console::SetCursorType(CursorShape shape) { shape_ = shape; }
+void Console::SetCursorType(CursorShape shape) {
+  shape_ = shape;
+  Flush();
+}
 
 int Console::GetCh() {
   Flush();

@@ -2,9 +2,9 @@
 // cursor, colours and cursor shape, and the operations the screen kit and the
 // installer draw with.  Everything is drawn into the grid; the TextScreen
 // behind the console shows it after every output (CPrintf, CPuts, ClrScr:
-// output goes straight to the screen, as on the PC), before every key read
-// and test, and on Flush().  Cursor moves, shape and colour changes show
-// with the next of these.
+// output goes straight to the screen, as on the PC) and change of cursor
+// shape, before every key read and test, and on Flush().  Cursor moves and
+// colour changes show with the next of these.
 #pragma once
 
 #include <string_view>

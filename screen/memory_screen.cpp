@@ -31,6 +31,7 @@ void MemoryScreen::Present(const plat::Grid& grid, int col, int row, plat::Curso
 }
 
 int MemoryScreen::ReadKey() {
+  reads_.push_back({col_, row_, shape_});
   if (next_ < keys_.size()) return static_cast<unsigned char>(keys_[next_++]);
   ran_out_ = true;
   return 27;

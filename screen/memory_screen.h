@@ -34,6 +34,13 @@ class MemoryScreen final : public plat::TextScreen {
   int cursor_col() const { return col_; }
   int cursor_row() const { return row_; }
   plat::CursorShape cursor_shape() const { return shape_; }
+  // Where the cursor stood, and how, at each key read.
+  struct Read {
+    int col, row;
+    plat::CursorShape shape;
+    friend bool operator==(const Read&, const Read&) = default;
+  };
+  const std::vector<Read>& reads() const { return reads_; }
 
  private:
   std::string keys_;
@@ -44,6 +51,7 @@ class MemoryScreen final : public plat::TextScreen {
   plat::Grid shown_{};
   int col_ = 1, row_ = 1;
   plat::CursorShape shape_ = plat::CursorShape::Underline;
+  std::vector<Read> reads_;
 };
 
 // The grid's characters as 25 lines of 80 glyphs in UTF-8 (code page 437

@@ -1,0 +1,199 @@
+// The frame of the installer's screen: backdrop, box, title bar.
+#include "screen/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "screen/memory_screen.h"
+#include "table.h"
+
+namespace screen {
+namespace {
+
+struct Golden {
+  std::map<std::pair<int, int>, char> legend;
+  std::vector<std::string> characters, colours;
+};
+
+// A golden screen: "colour <letter> <fg> <bg>" lines, then "characters"
+// and 25 rows, then "colours" and 25 rows; '#' lines are comments.
+Golden ReadGolden(const std::string& name) {
+  Golden g;
+  std::ifstream in(std::string(SCREEN_GOLDEN_DIR) + "/" + name);
+  std::vector<std::string>* rows = nullptr;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with("#")) continue;
+    if (line.starts_with("colour ")) {
+      std::istringstream words(line.substr(7));
+      char letter;
+      int fg, bg;
+      words >> letter >> fg >> bg;
+      g.legend[{fg, bg}] = letter;
+    } else if (line == "characters") {
+      rows = &g.characters;
+    } else if (line == "colours") {
+      rows = &g.colours;
+    } else if (rows) {
+      rows->push_back(line);
+    }
+  }
+  return g;
+}
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+void ExpectScreen(const Console& con, const std::string& golden_name) {
+  Golden want = ReadGolden(golden_name);
+  ASSERT_EQ(want.characters.size(), 25u) << golden_name;
+  ASSERT_EQ(want.colours.size(), 25u) << golden_name;
+  std::vector<std::string> text = GridText(con.grid());
+  std::vector<std::string> colours = GridColours(con.grid(), want.legend);
+  for (std::size_t r = 0; r < 25; ++r) {
+    EXPECT_EQ(TrimRight(text[r]), TrimRight(want.characters[r])) << "characters of row " << r + 1;
+    EXPECT_EQ(colours[r], want.colours[r]) << "colours of row " << r + 1;
+  }
+}
+
+TEST(Frame, TheInstallersScreenCellByCell) {
+  MemoryScreen screen;
+  Console con(screen);
+  con.SetCursorType(CursorShape::Hidden);
+
+  DrawBackdrop(con);
+  EXPECT_EQ((std::pair{con.WhereX(), con.WhereY()}), (std::pair{1, 24}));
+  EXPECT_EQ((std::pair{con.text_color(), con.text_background()}), (std::pair{12, 1}));
+
+  DrawBox(con, 7, 73, 5, 20, 1);
+  EXPECT_EQ((std::pair{con.WhereX(), con.WhereY()}), (std::pair{75, 21})) << "just past the last shadow cell";
+  EXPECT_EQ((std::pair{con.text_color(), con.text_background()}), (std::pair{8, 0}));
+  EXPECT_EQ((std::vector{con.win_left(), con.win_top(), con.win_right(), con.win_bottom()}),
+            (std::vector{1, 1, 80, 25}));
+
+  TitleBar(con, "Tavrin Install 1.10");
+  EXPECT_EQ((std::pair{con.WhereX(), con.WhereY()}), (std::pair{1, 2}));
+  EXPECT_EQ((std::pair{con.text_color(), con.text_background()}), (std::pair{0, 7}));
+
+  ExpectScreen(con, "frame.golden");
+  EXPECT_EQ(screen.shown(), con.grid());
+  EXPECT_EQ(screen.cursor_shape(), CursorShape::Hidden);
+}
+
+TEST(Frame, BoxResetsTheWindowSoTheTitleLandsOnRowOne) {
+  MemoryScreen screen;
+  Console con(screen);
+  con.Window(30, 10, 50, 15);
+  DrawBox(con, 7, 73, 5, 20, 1);
+  TitleBar(con, "T");
+  EXPECT_EQ(con.At(40, 1), (Cell{'T', 0, 7}));
+  EXPECT_EQ(con.At(1, 1), (Cell{' ', 0, 7}));
+  EXPECT_EQ(con.At(80, 1), (Cell{' ', 0, 7}));
+}
+
+struct TitleCase {
+  const char* name;
+  int length;
+  int first_column;   // of the text
+  int blanks_after;
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
+
+const TitleCase kTitles[] = {
+    {"37 characters", 37, 22, 22},
+    {"19 characters", 19, 31, 31},
+    {"20 characters", 20, 30, 31},
+    {"empty", 0, 40, 41},
+    {"one character", 1, 40, 40},
+    {"79 characters", 79, 1, 1},
+    // Past the Part's guarantee: cut to 79 characters, row 1 alone.
+    {"85 characters cut to 79", 85, 1, 1},
+};
+
+class Title : public testing::TestWithParam<TitleCase> {};
+
+TEST_P(Title, CentredAndFilled) {
+  const TitleCase& c = GetParam();
+  std::string text;
+  for (int i = 0; i < c.length; ++i) text += static_cast<char>('A' + i % 26);
+  MemoryScreen screen;
+  Console con(screen);
+  DrawBackdrop(con);
+  TitleBar(con, text);
+  const int shown = std::min(c.length, 79);
+  std::string row = std::string(static_cast<std::size_t>(c.first_column - 1), ' ') +
+                    text.substr(0, static_cast<std::size_t>(shown)) +
+                    std::string(static_cast<std::size_t>(c.blanks_after), ' ');
+  ASSERT_EQ(row.size(), 80u) << "the case itself";
+  EXPECT_EQ(RowText(con.grid(), 1), row);
+  for (int x = 1; x <= 80; ++x) {
+    EXPECT_EQ(con.At(x, 1).fg, 0);
+    EXPECT_EQ(con.At(x, 1).bg, 7);
+  }
+  EXPECT_EQ(con.At(1, 2), (Cell{0xB0, 12, 1})) << "row 2 keeps the backdrop";
+  EXPECT_EQ((std::pair{con.WhereX(), con.WhereY()}), (std::pair{1, 2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, Title, testing::ValuesIn(kTitles), RowName<TitleCase>);
+
+struct BoxCase {
+  const char* name;
+  int left, right, top, bottom;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
+const BoxCase kRefusedBoxes[] = {
+    {"no interior across", 10, 11, 5, 20},
+    {"no interior down", 10, 30, 5, 6},
+    {"left off the screen", 0, 30, 5, 20},
+    {"top off the screen", 10, 30, 0, 20},
+    {"shadow off the right", 10, 80, 5, 20},
+    {"shadow off the bottom", 10, 30, 5, 25},
+    {"shadow on the last cell", 10, 79, 5, 24},
+};
+
+class RefusedBox : public testing::TestWithParam<BoxCase> {};
+
+TEST_P(RefusedBox, DrawsNothing) {
+  const BoxCase& c = GetParam();
+  MemoryScreen screen;
+  Console con(screen);
+  DrawBackdrop(con);
+  con.Window(2, 2, 40, 12);
+  const Grid before = con.grid();
+  DrawBox(con, c.left, c.right, c.top, c.bottom, 1);
+  EXPECT_EQ(con.grid(), before);
+  EXPECT_EQ((std::vector{con.win_left(), con.win_top(), con.win_right(), con.win_bottom()}),
+            (std::vector{2, 2, 40, 12}));
+  EXPECT_EQ((std::pair{con.text_color(), con.text_background()}), (std::pair{12, 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, RefusedBox, testing::ValuesIn(kRefusedBoxes), RowName<BoxCase>);
+
+TEST(Frame, BoxAtTheLimits) {
+  // The largest box the rules allow: its shadow on column 80 and row 25,
+  // not on both; nothing scrolls.
+  for (auto [right, bottom] : {std::pair{79, 23}, std::pair{78, 24}}) {
+    MemoryScreen screen;
+    Console con(screen);
+    DrawBox(con, 1, right, 1, bottom, 1);
+    EXPECT_EQ(con.At(1, 1).ch, 0xDA);
+    EXPECT_EQ(con.At(right, bottom).ch, 0xD9);
+    EXPECT_EQ(con.At(right + 1, bottom + 1), (Cell{0xB0, 8, 0}));
+    EXPECT_EQ(con.At(2, bottom + 1), (Cell{0xB0, 8, 0}));
+    EXPECT_EQ(con.At(1, bottom + 1), (Cell{' ', 7, 0}));
+    EXPECT_EQ(con.At(right + 1, 1), (Cell{' ', 7, 0}));
+  }
+}
+
+}  // namespace
+}  // namespace screen
