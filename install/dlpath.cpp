@@ -63,6 +63,11 @@ std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallS
   // on the host, whatever the letter case in the board's configuration.
   std::string host_list = plat::ResolveName(plat::HostPath(drives, list)).value_or(plat::HostPath(drives, list));
   std::string host_backup = plat::HostPath(drives, *backup);
+  // The new list is written whole under a name of its own, beside the list,
+  // and only then renamed to the list's name: whenever the run stops, the
+  // list's name holds the old list or the whole new one, or (between the
+  // two renames) nothing while the backup holds the old list.
+  std::string host_new = plat::HostPath(drives, std::string(list.substr(0, list.size() - 4)) + ".$$$");
 
   plat::Delete(host_backup);
   // A rename that fails leaves the list as it was, under its own name.
@@ -70,6 +75,7 @@ std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallS
   // From here on the old list lives only under the backup name; every
   // failure puts it back, replacing whatever was made of the new list.
   auto put_back = [&](const char* format, const std::string& arg) {
+    plat::Delete(host_new);
     if (plat::RenameFile(host_backup, host_list) != 0)
       return Failure{"Error!  Could not restore %s from its backup\r\n\n", list};
     return Failure{format, arg};
@@ -82,12 +88,13 @@ std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallS
   if (!ReadRest(old_list, old_content)) return put_back("Error!  Could not read %s\r\n\n", *backup);
 
   plat::File new_list;
-  if (plat::OpenShared(host_list, plat::OpenFor::Create, plat::ShareMode::DenyReadWrite, new_list) != 0)
+  if (plat::OpenShared(host_new, plat::OpenFor::Create, plat::ShareMode::DenyReadWrite, new_list) != 0)
     return put_back("Error!  Could not open %s\r\n\n", list);
   std::string text = RewriteDownloadList(old_content, st.download);
   int write_error = new_list.WriteAll(text.data(), text.size());
+  if (write_error == 0) write_error = new_list.Sync();
   int close_error = new_list.Close();
-  if (write_error != 0 || close_error != 0) {
+  if (write_error != 0 || close_error != 0 || plat::RenameFile(host_new, host_list) != 0) {
     return put_back("Error!  Could not write %s; the old list was put back\r\n\n", list);
   }
   old_list.Close();

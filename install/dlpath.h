@@ -32,8 +32,11 @@ std::optional<std::string> BackupPath(std::string_view list_path);
 // The work on the board's file: looks for the entry and, when it is not
 // there, keeps the old list under the backup name and writes the new one.
 // Sets st.download to the entry, and st.download_added when it rewrites.
-// Nothing of the list is lost: when the new list cannot be written whole,
-// the old one is put back under its own name.
+// Nothing of the list is lost: the new list is written whole under the
+// list's name with ".$$$" for its last four characters before it is renamed
+// to the list's, and when it cannot be, the old one is put back under its
+// own name.  A run stopped part-way leaves the old list or the new one under
+// the list's name, or the old one under the backup name.
 std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallState& st);
 
 }  // namespace install

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/changehook.h"
+
 namespace plat {
 
 bool PathExists(const std::string& path) {
@@ -21,10 +23,14 @@ bool IsDirectory(const std::string& path) {
   return found && stat(found->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int MakeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno; }
+int MakeDirectory(const std::string& path) {
+  BeforeChange(Change::MakeDirectory);
+  return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
 
 int RenameFile(const std::string& from, const std::string& to) {
   std::string name = ResolveName(from).value_or(from);
+  BeforeChange(Change::Rename);
   return ::rename(name.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
@@ -38,6 +44,7 @@ std::string CurrentDirectory() {
 }
 
 int TruncateFile(File& file, std::int64_t length) {
+  BeforeChange(Change::Truncate);
   return ::ftruncate(file.fd(), static_cast<off_t>(length)) == 0 ? 0 : errno;
 }
 

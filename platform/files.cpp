@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/changehook.h"
+
 namespace plat {
 namespace {
 
@@ -105,6 +107,7 @@ std::int64_t File::ReadAt(void* buf, std::size_t n, std::int64_t offset) {
 int File::WriteAll(const void* buf, std::size_t n) {
   const auto* p = static_cast<const unsigned char*>(buf);
   while (n > 0) {
+    BeforeChange(Change::Write);
     ssize_t put = ::write(fd_, p, n);
     if (put < 0) {
       if (errno == EINTR) continue;
@@ -121,8 +124,11 @@ int File::Seek(std::int64_t offset) {
 }
 
 int File::Truncate(std::int64_t length) {
+  BeforeChange(Change::Truncate);
   return ::ftruncate(fd_, static_cast<off_t>(length)) == 0 ? 0 : errno;
 }
+
+int File::Sync() { return ::fsync(fd_) == 0 ? 0 : errno; }
 
 std::int64_t File::Length() const {
   struct stat st {};
@@ -192,6 +198,7 @@ int CreateEmpty(const std::string& path, File& out) {
   // A file that already answers to the name in another letter case is the
   // one replaced, as it would be on DOS.
   std::string name = ResolveName(path).value_or(path);
+  BeforeChange(Change::Create);
   int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   out = File(fd);
@@ -209,6 +216,7 @@ std::optional<std::int64_t> FileLength(const std::string& path) {
 int Delete(const std::string& path) {
   auto found = ResolveName(path);
   if (!found) return ENOENT;
+  BeforeChange(Change::Delete);
   return ::unlink(found->c_str()) == 0 ? 0 : errno;
 }
 

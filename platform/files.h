@@ -40,6 +40,8 @@ class File {
   int Seek(std::int64_t offset);
   // Cuts (or extends) the file to length bytes; 0 or an errno value.
   int Truncate(std::int64_t length);
+  // Puts what was written on the disk itself (fsync); 0 or an errno value.
+  int Sync();
   // The open file's length in bytes, or -1 with errno set.
   std::int64_t Length() const;
   // Closes the descriptor; 0 or an errno value.

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/changehook.h"
+
 namespace plat {
 namespace {
 
@@ -58,6 +60,7 @@ int OpenShared(const std::string& path, OpenFor how, ShareMode share, File& out)
     case OpenFor::Create: flags |= O_RDWR | O_CREAT; break;
     case OpenFor::Append: flags |= O_RDWR | O_CREAT | O_APPEND; break;
   }
+  if (how != OpenFor::Read) BeforeChange(Change::Create);
   int fd = ::open(name.c_str(), flags, 0666);
   if (fd < 0) return errno;
   File file(fd);

@@ -1,0 +1,22 @@
+// A seam for tests that stop a program part-way through its work on the
+// disk.  When a hook is set, every change that the platform layer makes to
+// the file system calls it just before the change is made: a file created
+// (or emptied by its creation), each write of a file's bytes, each kernel
+// copy into a file, a file cut back, a rename, a delete, a folder made.  A
+// test sets a hook that ends the process at the n-th change, for every n,
+// and looks at what each stop leaves behind.  The programs never set one.
+#pragma once
+
+namespace plat {
+
+enum class Change { Create, Write, Copy, Truncate, Rename, Delete, MakeDirectory };
+
+using ChangeHook = void (*)(Change what);
+
+// Sets the hook (nullptr: none); gives the one it replaces.
+ChangeHook SetChangeHook(ChangeHook hook);
+
+// Called by the platform layer before each change.
+void BeforeChange(Change what);
+
+}  // namespace plat
