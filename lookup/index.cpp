@@ -22,20 +22,24 @@ std::string_view FieldText(const unsigned char* p, std::size_t width) {
   return {chars, static_cast<std::size_t>(std::find(chars, chars + width, '\0') - chars)};
 }
 
-// Does the name record spell the key?  Only the letters are compared without
-// regard to case.
+// Does the name record spell the key?  The rebuilt name (name field to its
+// first NUL, '.', extension field to its first NUL) can only be 12 long when
+// neither field holds a NUL, so the fields are compared in place.  Only the
+// letters are compared without regard to case.
 bool RecordMatches(const std::array<unsigned char, NAME_RECORD_SIZE>& record, std::string_view key) {
-  std::string name(FieldText(record.data(), KEY_NAME));
-  name += '.';
-  name += FieldText(record.data() + KEY_NAME, KEY_EXT);
-  return name.size() == KEY_SIZE &&
-         std::equal(name.begin(), name.end(), key.begin(), key.end(),
-                    [](char a, char b) { return UpperCase(a) == UpperCase(b); });
+  for (std::size_t i = 0; i < KEY_NAME + KEY_EXT; ++i) {
+    const char c = static_cast<char>(record[i]);
+    const char k = key[i < KEY_NAME ? i : i + 1];
+    if (c == '\0' || UpperCase(c) != UpperCase(k)) return false;
+  }
+  return true;
 }
 
+// Straight from the stream's buffer: a record is too small to pay for the
+// stream's bookkeeping on every read.
 bool ReadExactly(std::istream& in, unsigned char* p, std::size_t n) {
-  in.read(reinterpret_cast<char*>(p), static_cast<std::streamsize>(n));
-  return static_cast<std::size_t>(in.gcount()) == n;
+  const auto want = static_cast<std::streamsize>(n);
+  return in.rdbuf() != nullptr && in.rdbuf()->sgetn(reinterpret_cast<char*>(p), want) == want;
 }
 
 }  // namespace

@@ -200,7 +200,11 @@ TEST(FindFilePath, ReachesRecordsBeyondTheFirst64K) {
     std::snprintf(name, sizeof name, "A%04d", i);
     b.Name(name, "ZIP", static_cast<std::uint16_t>(i % 1000));
   }
-  for (int p = 0; p < 1000; ++p) b.Path("P" + std::to_string(p));
+  for (int p = 0; p < 1000; ++p) {
+    char path[8];
+    std::snprintf(path, sizeof path, "P%d", p);
+    b.Path(path);
+  }
   const std::string index = b.Bytes();
   auto r = Find(index, "a5999.zip");
   EXPECT_EQ(Show(r.answer), "Path");
@@ -275,7 +279,9 @@ class TrackingBuf : public std::streambuf {
       }
       std::size_t j = i;
       while (j < read_.size() && read_[j]) ++j;
-      out += (out.empty() ? "" : " ") + ("[" + std::to_string(i) + "," + std::to_string(j) + ")");
+      char span[48];
+      std::snprintf(span, sizeof span, "%s[%zu,%zu)", out.empty() ? "" : " ", i, j);
+      out.append(span);
       i = j;
     }
     return out;

@@ -7,15 +7,19 @@ using lookup::LookupResult;
 
 TEST(ResultBytes, HoldExactlyOneLineInEitherForm) {
   struct Case {
-    LookupResult result;
-    std::string bytes;
+    Answer answer;
+    const char* path;
+    const char* bytes;
   } cases[] = {
-      {{Answer::Path, "C:\\FILES\\"}, "C:\\FILES\\\r\r\n"},
-      {{Answer::Path, std::string(64, 'P')}, std::string(64, 'P') + "\r\r\n"},
-      {{Answer::NoMatch, ""}, "No matches\r\n"},
-      {{Answer::BadIndex, ""}, "No matches\r\n"},
+      {Answer::Path, "C:\\FILES\\", "C:\\FILES\\\r\r\n"},
+      {Answer::NoMatch, "", "No matches\r\n"},
+      {Answer::BadIndex, "", "No matches\r\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(lookup::TextModeBytes(lookup::ResultLine(c.result)), c.bytes) << c.result.path;
+  for (const auto& c : cases) {
+    EXPECT_EQ(lookup::TextModeBytes(lookup::ResultLine(LookupResult{c.answer, c.path})), c.bytes) << c.path;
+  }
+  const std::string longest(64, 'P');
+  EXPECT_EQ(lookup::TextModeBytes(lookup::ResultLine(LookupResult{Answer::Path, longest})), longest + "\r\r\n");
 }
 
 TEST(TextModeBytes, TurnsEveryLineFeedIntoCrLf) {
