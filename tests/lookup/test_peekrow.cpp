@@ -179,6 +179,17 @@ TEST_F(PeekrowRun, ResultLandsBesideTheProgram) {
   }
 }
 
+TEST_F(PeekrowRun, AProgramPathOfAnyLength) {
+  // Far longer than the 59 characters a DOS path buffer held.
+  const fs::path deep = root_ / std::string(100, 'd') / std::string(100, 'e');
+  fs::create_directories(deep);
+  fs::copy_file(prog_ / "peekrow", deep / "peekrow");
+  const std::string program = (deep / "peekrow").string();
+  Outcome got = Start(program, {program, index_, "DOG.ZIP"}, elsewhere_, "/usr/bin:/bin");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(ReadBytes(deep / "RESULT.~~~"), "D:\\DOGS\\\r\r\n");
+}
+
 TEST_F(PeekrowRun, AResultHeldByAnotherRunIsNotTouched) {
   plat::File held;
   ASSERT_EQ(plat::OpenShared(Result().string(), plat::OpenFor::Create, plat::ShareMode::DenyReadWrite, held), 0);
