@@ -1,12 +1,12 @@
 // Appending a part to the target while its check value is worked out.
 //
 // The bytes go from the part to the target inside the kernel, a chunk at a
-// time; the check value is taken over the bytes as they stand in the target,
-// read back chunk by chunk on a second thread while the next chunk is being
-// copied.  So what is checked is exactly what was written, and the two cores
-// each do one half of the work.  When the kernel cannot copy between the two
-// files, the chunk goes through memory instead.  Memory use is one read-back
-// buffer and one copy buffer, whatever the size of the parts.
+// time, never passing through the program; the check value is taken on a
+// second thread over a read-only view of the chunk just copied, while the
+// kernel copies the next one.  So one core copies, the other checks, and
+// every byte is checked.  When the kernel cannot copy between the two files,
+// the part goes through a buffer instead (read, check, write).  Memory use is
+// one chunk's view and at most one buffer, whatever the size of the parts.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,6 @@ struct AppendResult {
     kGrewPart,    // the part is longer than its length after the copy
     kReadError,   // reading the part failed (err)
     kWriteError,  // writing the target failed (err)
-    kCheckError,  // reading the target back failed (err)
   } kind = kOk;
   int err = 0;
   std::uint32_t crc = 0;  // the check value of the bytes appended
@@ -42,13 +41,13 @@ class PartAppender {
   AppendResult Append(plat::File& In2, std::int64_t length);
 
  private:
-  AppendResult AppendBytes(plat::File& In2, std::int64_t length);
+  AppendResult CopyInKernel(plat::File& In2, std::int64_t length);
+  AppendResult CopyThroughMemory(plat::File& In2, std::int64_t length);
 
   plat::File& Out_;
   std::int64_t out_end_ = 0;  // where the next part lands in the target
   bool kernel_copy_ = true;
   std::vector<unsigned char> copy_buf_;
-  std::vector<unsigned char> check_buf_;
 };
 
 }  // namespace combine

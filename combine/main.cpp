@@ -112,9 +112,6 @@ bool CopyPart(int n, const std::string& FPart, const ControlFile& ctl, const Par
     case combine::AppendResult::kWriteError:
       std::printf("\n\nCould not write part %d to %s: %s\n", n, target, plat::ErrorText(r.err).c_str());
       break;
-    case combine::AppendResult::kCheckError:
-      std::printf("\n\nCould not read part %d back from %s: %s\n", n, target, plat::ErrorText(r.err).c_str());
-      break;
   }
   return false;
 }

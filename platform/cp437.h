@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace plat {
 
@@ -19,5 +20,9 @@ char Cp437ToAscii(unsigned char b);
 // The byte 128-255 whose glyph is u, if there is one: the way a letter typed
 // on a UTF-8 terminal (an e with an accent) comes back as its DOS code.
 std::optional<unsigned char> UnicodeToCp437High(char32_t u);
+
+// The UTF-8 bytes of u (a character of the Basic Multilingual Plane, as every
+// glyph of the table is).
+std::string Utf8(char32_t u);
 
 }  // namespace plat

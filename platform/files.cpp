@@ -89,21 +89,6 @@ std::int64_t File::Read(void* buf, std::size_t n) {
   return static_cast<std::int64_t>(done);
 }
 
-std::int64_t File::ReadAt(void* buf, std::size_t n, std::int64_t offset) {
-  auto* p = static_cast<unsigned char*>(buf);
-  std::size_t done = 0;
-  while (done < n) {
-    ssize_t got = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<std::int64_t>(done);
-}
-
 int File::WriteAll(const void* buf, std::size_t n) {
   const auto* p = static_cast<const unsigned char*>(buf);
   while (n > 0) {

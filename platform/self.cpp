@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -32,9 +33,14 @@ std::optional<std::string> WalkPathList(const std::string& list, Try try_dir) {
   while (start <= list.size()) {
     std::size_t end = list.find(kPathListSeparator, start);
     if (end == std::string::npos) end = list.size();
-    // An empty entry is the current folder.
-    std::string dir = end > start ? list.substr(start, end - start) : std::string(".");
-    if (dir.back() != '/') dir.push_back('/');
+    // An empty entry is the current folder.  (Built in one piece: GCC 12
+    // warns falsely of overlapping copies when "." is assigned, then appended to.)
+    std::string_view entry(list.data() + start, end - start);
+    if (entry.empty()) entry = ".";
+    std::string dir;
+    dir.reserve(entry.size() + 1);
+    dir.append(entry);
+    if (entry.back() != '/') dir.push_back('/');
     if (auto found = try_dir(dir)) return found;
     start = end + 1;
   }

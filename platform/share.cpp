@@ -36,13 +36,18 @@ int Conflicts(int fd, short type, off_t at, bool& found) {
   return 0;
 }
 
-int TakeShareLocks(int fd, ShareMode share) {
+int TakeShareLocks(int fd, ShareMode share, bool writing) {
   if (share == ShareMode::DenyReadWrite) {
-    if (int err = LockByte(fd, F_WRLCK, kEmulatorByte)) return err;
-    return LockByte(fd, F_WRLCK, kOpenMark);
+    // Our own mark first: a clash with one of our programs is then found
+    // without ever showing the emulator a lock on its byte.
+    if (int err = LockByte(fd, F_WRLCK, kOpenMark)) return err;
+    return LockByte(fd, F_WRLCK, kEmulatorByte);
   }
+  // Deny-none takes nothing on the emulator's byte, but still yields to what
+  // it finds there: deny-read/write (a write lock) shuts everyone out, and
+  // deny-write (a read lock) shuts out writers.
   bool held = false;
-  if (int err = Conflicts(fd, F_RDLCK, kEmulatorByte, held)) return err;
+  if (int err = Conflicts(fd, writing ? F_WRLCK : F_RDLCK, kEmulatorByte, held)) return err;
   if (held) return EACCES;
   return LockByte(fd, F_RDLCK, kOpenMark);
 }
@@ -64,7 +69,7 @@ int OpenShared(const std::string& path, OpenFor how, ShareMode share, File& out)
   int fd = ::open(name.c_str(), flags, 0666);
   if (fd < 0) return errno;
   File file(fd);
-  if (int err = TakeShareLocks(fd, share)) return err;
+  if (int err = TakeShareLocks(fd, share, how != OpenFor::Read)) return err;
   if (how == OpenFor::Create && ftruncate(fd, 0) != 0) return errno;
   out = std::move(file);
   return 0;

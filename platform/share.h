@@ -10,7 +10,8 @@
 //                  share locks: a write lock there means deny-read/write, a
 //                  read lock deny-write.  We take a write lock there for
 //                  deny-read/write, and refuse any open while someone else
-//                  holds a write lock there.
+//                  holds a write lock there, and any open for writing while
+//                  someone holds a read lock there.
 //   byte 2^32 + 1  our own "open" mark: every open of ours holds a read lock
 //                  on it, and deny-read/write takes a write lock, so a
 //                  deny-read/write open fails while any of our programs has

@@ -187,21 +187,6 @@ std::string Out1(const std::string& cap, int p1) {
   return Out(tiparm(cap.c_str(), p1));
 }
 
-std::string Utf8(char32_t u) {
-  std::string s;
-  if (u < 0x80) {
-    s += static_cast<char>(u);
-  } else if (u < 0x800) {
-    s += static_cast<char>(0xC0 | (u >> 6));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (u >> 12));
-    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return s;
-}
-
 // Is the character type of the user's locale UTF-8?  The program's own
 // locale is left as it was.  Also says which glyphs are one column wide.
 bool LocaleIsUtf8(std::array<bool, 256>& narrow) {

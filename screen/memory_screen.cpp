@@ -5,22 +5,6 @@
 #include "platform/cp437.h"
 
 namespace screen {
-namespace {
-
-void AppendUtf8(std::string& s, char32_t u) {
-  if (u < 0x80) {
-    s += static_cast<char>(u);
-  } else if (u < 0x800) {
-    s += static_cast<char>(0xC0 | (u >> 6));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (u >> 12));
-    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
-
-}  // namespace
 
 void MemoryScreen::Present(const plat::Grid& grid, int col, int row, plat::CursorShape shape) {
   shown_ = grid;
@@ -41,7 +25,7 @@ std::string RowText(const plat::Grid& grid, int row, int from, int to) {
   std::string line;
   if (row < 1 || row > plat::kScreenRows) return line;
   for (int c = std::max(from, 1); c <= std::min(to, plat::kScreenCols); ++c)
-    AppendUtf8(line, plat::Cp437ToUnicode(
+    line += plat::Utf8(plat::Cp437ToUnicode(
         grid[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(c - 1)].ch));
   return line;
 }

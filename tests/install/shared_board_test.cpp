@@ -59,7 +59,7 @@ class BoardProcess {
       }
       for (auto& f : files) {
         char buf[65536];
-        std::int64_t got = f.ReadAt(buf, sizeof buf, 0);
+        std::int64_t got = f.Seek(0) == 0 ? f.Read(buf, sizeof buf) : -1;
         std::uint32_t n = got < 0 ? 0 : static_cast<std::uint32_t>(got);
         if (write(report[1], &n, sizeof n) != sizeof n || write(report[1], buf, n) != static_cast<ssize_t>(n))
           _exit(4);

@@ -1,0 +1,46 @@
+// peekrow: looks a file name up in PCBoard's file-name index for the splitter
+// and leaves the directory, or "No matches", in RESULT.~~~ beside itself.
+//
+//   peekrow index-path file-name
+//
+// A lookup prints nothing; how it went shows in the exit status.
+#include <cstdio>
+#include <string>
+
+#include "lookup/index.h"
+#include "lookup/result.h"
+#include "platform/self.h"
+#include "platform/share.h"
+
+namespace {
+
+bool WriteConsole(std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+// Replaces the result file with `bytes`, shut to everyone else while it is
+// written; 0 or an errno value.
+int WriteResult(const std::string& path, const std::string& bytes) {
+  plat::File out;
+  if (int err = plat::OpenShared(path, plat::OpenFor::Create, plat::ShareMode::DenyReadWrite, out)) return err;
+  if (int err = out.WriteAll(bytes.data(), bytes.size())) return err;
+  return out.Close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace lookup;
+
+  if (argc < 3) {
+    bool shown = WriteConsole(USAGE_FIRST) && WriteConsole(USAGE_SECOND) && std::fflush(stdout) == 0;
+    return (argc == 2 || !shown) ? EXIT_USAGE : EXIT_LOOKUP_DONE;
+  }
+
+  LookupResult found{Answer::BadIndex, {}};
+  if (auto index = OpenIndex(argv[1])) found = FindFilePath(*index, argv[2]);
+
+  const std::string result_path = plat::ProgramDir(argv[0]) + std::string(RESULT_NAME);
+  if (WriteResult(result_path, TextModeBytes(ResultLine(found))) != 0) return EXIT_NO_RESULT;
+  return found.answer == Answer::BadIndex ? EXIT_BAD_INDEX : EXIT_LOOKUP_DONE;
+}

@@ -1,0 +1,33 @@
+// What peekrow says: the usage note on the console, the one line of
+// RESULT.~~~ that the splitter reads, and the exit statuses.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lookup/index.h"
+
+namespace lookup {
+
+// Written as two pieces, as they always were.
+inline constexpr std::string_view USAGE_FIRST = "\r\nPeekrow is a support utility used by Tavrin";
+inline constexpr std::string_view USAGE_SECOND = "\r\nIt will be run automatically by Tavrin as needed.\r\n";
+
+inline constexpr std::string_view RESULT_NAME = "RESULT.~~~";
+
+// Exit statuses.
+inline constexpr int EXIT_LOOKUP_DONE = 0;  // the result file holds the answer (or the note was asked for)
+inline constexpr int EXIT_USAGE = 1;        // a file name is missing: note shown, result file untouched
+inline constexpr int EXIT_BAD_INDEX = 2;    // index unreadable or cut short: the result says "No matches"
+inline constexpr int EXIT_NO_RESULT = 3;    // the result file could not be opened or written
+
+// The result line as the program hands it to the text-mode stream: the path
+// followed by "\r\n", or "No matches\n".
+std::string ResultLine(const LookupResult& result);
+
+// The bytes a DOS text-mode write puts in the file: every LF becomes CR LF,
+// so the path's "\r\n" reaches the file as CR CR LF, which the splitter
+// reads as it is.
+std::string TextModeBytes(std::string_view text);
+
+}  // namespace lookup

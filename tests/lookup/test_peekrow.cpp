@@ -1,0 +1,227 @@
+// peekrow run whole, from a scratch folder that holds a copy of the program:
+// what it prints, what it leaves in RESULT.~~~, and its exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "index_builder.h"
+#include "platform/share.h"
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+const std::string USAGE_BYTES =
+    "\r\nPeekrow is a support utility used by Tavrin\r\nIt will be run automatically by Tavrin as needed.\r\n";
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+};
+
+// Starts `file` (searched along `path_env` when it holds no '/') with argv,
+// in folder cwd; gives its exit status and what it wrote on stdout.
+Outcome Start(const std::string& file, const std::vector<std::string>& args, const fs::path& cwd,
+              const std::string& path_env) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::string path_var = "PATH=" + path_env;
+  char* envp[] = {path_var.data(), nullptr};
+  const std::string dir = cwd.string();
+
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(pipe_fds[0]);
+    if (chdir(dir.c_str()) != 0 || dup2(pipe_fds[1], 1) < 0) _exit(126);
+    environ = envp;  // execvp searches the PATH of this environment
+    execvp(file.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  Outcome got;
+  char buf[512];
+  for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) got.out.append(buf, static_cast<std::size_t>(n));
+  close(pipe_fds[0]);
+  int wstatus = 0;
+  if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) got.status = WEXITSTATUS(wstatus);
+  return got;
+}
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class PeekrowRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "peekrow-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    root_ = tmpl;
+    prog_ = root_ / "prog";
+    elsewhere_ = root_ / "elsewhere";
+    fs::create_directories(prog_);
+    fs::create_directories(elsewhere_);
+    fs::copy_file(PEEKROW_PROGRAM, prog_ / "peekrow");
+    index_ = (root_ / "FILES.IDX").string();
+    WriteBytes(index_, lookup_test::IndexBuilder()
+                           .Name("ARC", "EXE", 0)
+                           .Name("DOG", "ZIP", 1)
+                           .Name("README", "", 2)
+                           .Path("C:\\FILES\\")
+                           .Path("D:\\DOGS\\")
+                           .Path(std::string(64, 'R'))
+                           .Bytes());
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Runs the copy by its full path from its own folder.
+  Outcome Run(std::vector<std::string> args) {
+    std::string program = (prog_ / "peekrow").string();
+    args.insert(args.begin(), program);
+    return Start(program, args, prog_, "/usr/bin:/bin");
+  }
+
+  fs::path Result() const { return prog_ / "RESULT.~~~"; }
+
+  fs::path root_, prog_, elsewhere_;
+  std::string index_;
+};
+
+}  // namespace
+
+TEST_F(PeekrowRun, UsageNoteLeavesTheResultAlone) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{}, 0},          // asked for the note
+      {{"FILES.IDX"}, 1},  // the file name is missing
+  };
+  for (const auto& c : cases) {
+    fs::remove(Result());
+    Outcome first = Run(c.args);
+    EXPECT_EQ(first.out, USAGE_BYTES);
+    EXPECT_EQ(first.status, c.status);
+    EXPECT_FALSE(fs::exists(Result())) << "created by a run without a lookup";
+
+    WriteBytes(Result(), "D:\\EARLIER\\\r\r\n");
+    Outcome second = Run(c.args);
+    EXPECT_EQ(second.out, USAGE_BYTES);
+    EXPECT_EQ(second.status, c.status);
+    EXPECT_EQ(ReadBytes(Result()), "D:\\EARLIER\\\r\r\n");
+  }
+}
+
+TEST_F(PeekrowRun, ReplacesTheResultWithTheAnswer) {
+  WriteBytes(root_ / "CUT.IDX", ReadBytes(index_).substr(0, 128 + 13));
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string result;
+    int status;
+  } cases[] = {
+      {"match", {index_, "DOG.ZIP"}, "D:\\DOGS\\\r\r\n", 0},
+      {"lower case, arguments after the name", {index_, "dog.zip", "extra", "more"}, "D:\\DOGS\\\r\r\n", 0},
+      {"64-character path", {index_, "README"}, std::string(64, 'R') + "\r\r\n", 0},
+      {"no match", {index_, "CAT.ZIP"}, "No matches\r\n", 0},
+      {"missing index", {(root_ / "NONE.IDX").string(), "DOG.ZIP"}, "No matches\r\n", 2},
+      {"index cut short", {(root_ / "CUT.IDX").string(), "DOG.ZIP"}, "No matches\r\n", 2},
+      {"index is a folder", {elsewhere_.string(), "DOG.ZIP"}, "No matches\r\n", 2},
+  };
+  for (const auto& c : cases) {
+    // An earlier answer, longer than any new one: nothing of it may stay.
+    WriteBytes(Result(), std::string(300, 'X') + "\r\r\n");
+    Outcome got = Run(c.args);
+    EXPECT_EQ(got.out, "") << c.what;
+    EXPECT_EQ(got.status, c.status) << c.what;
+    EXPECT_EQ(ReadBytes(Result()), c.result) << c.what;
+  }
+}
+
+TEST_F(PeekrowRun, ResultLandsBesideTheProgram) {
+  const std::string prog_dir = prog_.string();
+  struct Case {
+    const char* what;
+    std::string file;  // as handed to execvp
+    fs::path cwd;
+    std::string path_env;
+  } cases[] = {
+      {"relative path from another folder", "../prog/peekrow", elsewhere_, "/usr/bin:/bin"},
+      {"bare name through PATH", "peekrow", elsewhere_, "/nonexistent:" + prog_dir + ":/usr/bin"},
+      {"bare name through PATH, trailing slash", "peekrow", elsewhere_, prog_dir + "/"},
+      {"from its own folder", "./peekrow", prog_, "/usr/bin:/bin"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(Result());
+    Outcome got = Start(c.file, {c.file, index_, "README"}, c.cwd, c.path_env);
+    EXPECT_EQ(got.status, 0) << c.what;
+    EXPECT_EQ(ReadBytes(Result()), std::string(64, 'R') + "\r\r\n") << c.what;
+    if (c.cwd != prog_) {
+      EXPECT_FALSE(fs::exists(c.cwd / "RESULT.~~~")) << c.what;
+    }
+  }
+}
+
+TEST_F(PeekrowRun, AProgramPathOfAnyLength) {
+  // Far longer than the 59 characters a DOS path buffer held.
+  const fs::path deep = root_ / std::string(100, 'd') / std::string(100, 'e');
+  fs::create_directories(deep);
+  fs::copy_file(prog_ / "peekrow", deep / "peekrow");
+  const std::string program = (deep / "peekrow").string();
+  Outcome got = Start(program, {program, index_, "DOG.ZIP"}, elsewhere_, "/usr/bin:/bin");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(ReadBytes(deep / "RESULT.~~~"), "D:\\DOGS\\\r\r\n");
+}
+
+TEST_F(PeekrowRun, AResultHeldByAnotherRunIsNotTouched) {
+  plat::File held;
+  ASSERT_EQ(plat::OpenShared(Result().string(), plat::OpenFor::Create, plat::ShareMode::DenyReadWrite, held), 0);
+  ASSERT_EQ(held.WriteAll("D:\\OTHER\\\r\r\n", 12), 0);
+  Outcome got = Run({index_, "DOG.ZIP"});
+  EXPECT_EQ(got.status, 3);
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(ReadBytes(Result()), "D:\\OTHER\\\r\r\n");
+  ASSERT_EQ(held.Close(), 0);
+
+  got = Run({index_, "DOG.ZIP"});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(ReadBytes(Result()), "D:\\DOGS\\\r\r\n");
+}
+
+TEST_F(PeekrowRun, TheIndexIsReadAlongsideOtherReadersButNotAWriter) {
+  struct Case {
+    const char* what;
+    plat::OpenFor how;
+    plat::ShareMode share;
+    std::string result;
+    int status;
+  } cases[] = {
+      {"read by the board", plat::OpenFor::Read, plat::ShareMode::DenyNone, "D:\\DOGS\\\r\r\n", 0},
+      {"appended to by the board", plat::OpenFor::Append, plat::ShareMode::DenyNone, "D:\\DOGS\\\r\r\n", 0},
+      {"rewritten, shut to others", plat::OpenFor::Read, plat::ShareMode::DenyReadWrite, "No matches\r\n", 2},
+  };
+  for (const auto& c : cases) {
+    plat::File other;
+    ASSERT_EQ(plat::OpenShared(index_, c.how, c.share, other), 0) << c.what;
+    Outcome got = Run({index_, "DOG.ZIP"});
+    EXPECT_EQ(got.status, c.status) << c.what;
+    EXPECT_EQ(ReadBytes(Result()), c.result) << c.what;
+  }
+}

@@ -1,0 +1,223 @@
+// The sharing modes across processes: ours against ours, and ours against a
+// DOS emulator that keeps its share locks as classic POSIX locks on byte 2^32
+// (a read lock for deny-write, a write lock for deny-read/write, none for
+// deny-none, which only looks for a write lock there).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "platform/share.h"
+
+namespace fs = std::filesystem;
+using plat::OpenFor;
+using plat::ShareMode;
+
+namespace {
+
+constexpr off_t EMULATOR_BYTE = off_t{1} << 32;
+
+// Runs fn in a child process; its result (kept below 126) is the exit status.
+int InChild(const std::function<int()>& fn) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(fn());
+  int wstatus = 0;
+  if (pid < 0 || waitpid(pid, &wstatus, 0) != pid || !WIFEXITED(wstatus)) return -1;
+  return WEXITSTATUS(wstatus);
+}
+
+struct Mode {
+  OpenFor how;
+  ShareMode share;
+};
+
+const Mode READ_DENY_NONE{OpenFor::Read, ShareMode::DenyNone};
+const Mode APPEND_DENY_NONE{OpenFor::Append, ShareMode::DenyNone};
+const Mode CREATE_DENY_NONE{OpenFor::Create, ShareMode::DenyNone};
+const Mode READ_DENY_ALL{OpenFor::Read, ShareMode::DenyReadWrite};
+const Mode CREATE_DENY_ALL{OpenFor::Create, ShareMode::DenyReadWrite};
+
+// An open in a child process: 0 when it succeeded, 1 when refused as a
+// sharing violation, 2 for any other failure.
+int OpenInChild(const std::string& path, Mode m) {
+  return InChild([&] {
+    plat::File f;
+    int err = plat::OpenShared(path, m.how, m.share, f);
+    return err == 0 ? 0 : err == EACCES ? 1 : 2;
+  });
+}
+
+enum class Emu { DenyNone, DenyWrite, DenyReadWrite };
+
+// An emulator's open of path: 0 or EACCES; the lock, if any, stays with fd.
+int EmulatorOpen(const std::string& path, Emu mode, int& fd) {
+  fd = ::open(path.c_str(), O_RDWR);
+  if (fd < 0) return errno;
+  struct flock fl {};
+  fl.l_whence = SEEK_SET;
+  fl.l_start = EMULATOR_BYTE;
+  fl.l_len = 1;
+  if (mode == Emu::DenyNone) {
+    fl.l_type = F_RDLCK;
+    if (fcntl(fd, F_GETLK, &fl) != 0) return errno;
+    return fl.l_type == F_UNLCK ? 0 : EACCES;
+  }
+  fl.l_type = mode == Emu::DenyWrite ? F_RDLCK : F_WRLCK;
+  if (fcntl(fd, F_SETLK, &fl) == 0) return 0;
+  return (errno == EAGAIN || errno == EACCES) ? EACCES : errno;
+}
+
+int EmulatorOpenInChild(const std::string& path, Emu mode) {
+  return InChild([&] {
+    int fd = -1;
+    int err = EmulatorOpen(path, mode, fd);
+    return err == 0 ? 0 : err == EACCES ? 1 : 2;
+  });
+}
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ShareModes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "share-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    path_ = (dir_ / "BOARD.DAT").string();
+    std::ofstream(path_, std::ios::binary) << "DATA";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+  std::string path_;
+};
+
+const char* Said(int child) { return child == 0 ? "opened" : child == 1 ? "refused" : "failed"; }
+
+}  // namespace
+
+TEST_F(ShareModes, OursAgainstOurs) {
+  struct Case {
+    const char* what;
+    Mode held;
+    Mode tried;
+    int expect;  // 0 opened, 1 refused
+  } cases[] = {
+      {"readers share", READ_DENY_NONE, READ_DENY_NONE, 0},
+      {"a writer joins a reader", READ_DENY_NONE, APPEND_DENY_NONE, 0},
+      {"a reader joins a writer", APPEND_DENY_NONE, READ_DENY_NONE, 0},
+      {"deny-read/write while a reader has it", READ_DENY_NONE, CREATE_DENY_ALL, 1},
+      {"deny-read/write while a writer has it", APPEND_DENY_NONE, READ_DENY_ALL, 1},
+      {"reader while held deny-read/write", CREATE_DENY_ALL, READ_DENY_NONE, 1},
+      {"writer while held deny-read/write", CREATE_DENY_ALL, APPEND_DENY_NONE, 1},
+      {"two deny-read/write", CREATE_DENY_ALL, CREATE_DENY_ALL, 1},
+  };
+  for (const auto& c : cases) {
+    plat::File held;
+    ASSERT_EQ(plat::OpenShared(path_, c.held.how, c.held.share, held), 0) << c.what;
+    EXPECT_STREQ(Said(OpenInChild(path_, c.tried)), Said(c.expect)) << c.what;
+    ASSERT_EQ(held.Close(), 0);
+    EXPECT_STREQ(Said(OpenInChild(path_, c.tried)), "opened") << c.what << ", once closed";
+  }
+}
+
+TEST_F(ShareModes, OursAgainstTheEmulatorsLocks) {
+  struct Case {
+    const char* what;
+    Emu held;
+    Mode tried;
+    int expect;
+  } cases[] = {
+      {"read while the emulator denies writing", Emu::DenyWrite, READ_DENY_NONE, 0},
+      {"append while the emulator denies writing", Emu::DenyWrite, APPEND_DENY_NONE, 1},
+      {"create while the emulator denies writing", Emu::DenyWrite, CREATE_DENY_NONE, 1},
+      {"deny-read/write while the emulator denies writing", Emu::DenyWrite, CREATE_DENY_ALL, 1},
+      {"read while the emulator denies all", Emu::DenyReadWrite, READ_DENY_NONE, 1},
+      {"deny-read/write while the emulator denies all", Emu::DenyReadWrite, READ_DENY_ALL, 1},
+  };
+  for (const auto& c : cases) {
+    int fd = -1;
+    ASSERT_EQ(EmulatorOpen(path_, c.held, fd), 0) << c.what;
+    EXPECT_STREQ(Said(OpenInChild(path_, c.tried)), Said(c.expect)) << c.what;
+    ::close(fd);
+    EXPECT_STREQ(Said(OpenInChild(path_, c.tried)), "opened") << c.what << ", once closed";
+  }
+}
+
+TEST_F(ShareModes, TheEmulatorAgainstOurs) {
+  struct Case {
+    const char* what;
+    Mode held;
+    Emu tried;
+    int expect;
+  } cases[] = {
+      // Our deny-none shows the emulator nothing: the board reads and writes on.
+      {"its deny-none beside our reader", READ_DENY_NONE, Emu::DenyNone, 0},
+      {"its deny-write beside our reader", READ_DENY_NONE, Emu::DenyWrite, 0},
+      {"its deny-read/write beside our reader", READ_DENY_NONE, Emu::DenyReadWrite, 0},
+      {"its deny-none beside our writer", APPEND_DENY_NONE, Emu::DenyNone, 0},
+      {"its deny-none while we deny all", CREATE_DENY_ALL, Emu::DenyNone, 1},
+      {"its deny-write while we deny all", CREATE_DENY_ALL, Emu::DenyWrite, 1},
+      {"its deny-read/write while we deny all", READ_DENY_ALL, Emu::DenyReadWrite, 1},
+  };
+  for (const auto& c : cases) {
+    plat::File held;
+    ASSERT_EQ(plat::OpenShared(path_, c.held.how, c.held.share, held), 0) << c.what;
+    EXPECT_STREQ(Said(EmulatorOpenInChild(path_, c.tried)), Said(c.expect)) << c.what;
+    ASSERT_EQ(held.Close(), 0);
+    EXPECT_STREQ(Said(EmulatorOpenInChild(path_, c.tried)), "opened") << c.what << ", once closed";
+  }
+}
+
+TEST_F(ShareModes, HoldSurvivesClosingAnotherDescriptorOfTheFile) {
+  // Classic POSIX locks would go with the first close of any descriptor of
+  // the file in the process; ours belong to the open itself.
+  plat::File held;
+  ASSERT_EQ(plat::OpenShared(path_, OpenFor::Create, ShareMode::DenyReadWrite, held), 0);
+  {
+    plat::File other;
+    ASSERT_EQ(plat::OpenExisting(path_, other), 0);
+    ASSERT_EQ(other.Close(), 0);
+  }
+  ASSERT_EQ(ReadBytes(path_), "");  // another plain open and close, too
+  EXPECT_STREQ(Said(OpenInChild(path_, READ_DENY_NONE)), "refused");
+  EXPECT_STREQ(Said(EmulatorOpenInChild(path_, Emu::DenyNone)), "refused");
+}
+
+TEST_F(ShareModes, ARefusedCreateLeavesTheFileAsItWas) {
+  plat::File reader;
+  ASSERT_EQ(plat::OpenShared(path_, OpenFor::Read, ShareMode::DenyNone, reader), 0);
+  EXPECT_STREQ(Said(OpenInChild(path_, CREATE_DENY_ALL)), "refused");
+  EXPECT_EQ(ReadBytes(path_), "DATA");
+}
+
+TEST_F(ShareModes, CreateEmptiesAndAppendAdds) {
+  {
+    plat::File f;
+    ASSERT_EQ(plat::OpenShared(path_, OpenFor::Append, ShareMode::DenyReadWrite, f), 0);
+    ASSERT_EQ(f.WriteAll("MORE", 4), 0);
+    ASSERT_EQ(f.Close(), 0);
+  }
+  EXPECT_EQ(ReadBytes(path_), "DATAMORE");
+  {
+    plat::File f;
+    ASSERT_EQ(plat::OpenShared(path_, OpenFor::Create, ShareMode::DenyReadWrite, f), 0);
+    ASSERT_EQ(f.WriteAll("NEW", 3), 0);
+    ASSERT_EQ(f.Close(), 0);
+  }
+  EXPECT_EQ(ReadBytes(path_), "NEW");
+  plat::File missing;
+  EXPECT_EQ(plat::OpenShared((dir_ / "NONE.DAT").string(), OpenFor::Read, ShareMode::DenyNone, missing), ENOENT);
+}
