@@ -83,26 +83,33 @@ def main():
     peak = 0
     for _ in range(args.rounds):
         for name, (cmd, feed) in commands.items():
-            for leftover in ("DATA.ZIP", "CAT.OUT", "mendrix.rss"):
-                path = os.path.join(folder, leftover)
-                if os.path.exists(path):
-                    os.unlink(path)
             times[name].append(timed(cmd, folder, feed))
             if name == "mendrix":
                 with open(os.path.join(folder, "mendrix.rss")) as f:
                     peak = max(peak, int(f.read().split()[-1]))
                 if os.path.getsize(os.path.join(folder, "DATA.ZIP")) != total:
                     raise SystemExit("mendrix did not build the whole file")
+            # Each command cleans up after itself, so the cost of freeing a
+            # large file falls on the one that made it, outside the timing.
+            for leftover in ("DATA.ZIP", "CAT.OUT", "mendrix.rss"):
+                path = os.path.join(folder, leftover)
+                if os.path.exists(path):
+                    os.unlink(path)
+            os.sync()
+            time.sleep(0.2)
 
     cat_rate = total / statistics.median(times["cat"])
     print("machine: %s, %d cores, %s" % (platform.machine(), os.cpu_count(), platform.platform()))
-    print("download: %d parts x %d MiB in %s (page cache warm), %d rounds, interleaved"
-          % (args.parts, args.part_mib, folder, args.rounds))
+    fs = subprocess.run(["stat", "-f", "-c", "%T", folder], capture_output=True, text=True).stdout.strip()
+    print("download: %d parts x %d MiB in %s (%s, page cache warm), %d rounds, interleaved"
+          % (args.parts, args.part_mib, folder, fs, args.rounds))
     print("| command | median GB/s | ratio to cat |")
     print("|---|---|---|")
     for name in commands:
         rate = total / statistics.median(times[name])
         print("| %s | %.2f | %.2fx |" % (name, rate / 1e9, rate / cat_rate))
+    for name in commands:
+        print("  %s runs (s): %s" % (name, " ".join("%.3f" % x for x in times[name])))
     print("mendrix peak resident memory: %.1f MiB (GNU time)" % (peak / 1024.0))
     if not args.dir:
         shutil.rmtree(folder)

@@ -6,14 +6,9 @@
 
 #include "combine/crc32.h"
 #include "platform/copy.h"
-#include "platform/mapping.h"
 
 namespace combine {
 namespace {
-
-// Big enough that the per-chunk costs vanish, small enough that the last
-// chunk of a part, whose check cannot overlap a copy, is short.
-constexpr std::int64_t kChunk = 4 << 20;
 
 struct Checked {
   std::uint32_t crc = 0;
@@ -21,18 +16,19 @@ struct Checked {
 };
 
 // The check value of len bytes of the part from offset, continuing crc, read
-// through a view of the part's pages.
-Checked CheckRange(const plat::File& In2, std::int64_t offset, std::int64_t len, std::uint32_t crc) {
-  plat::FileView view;
-  if (int err = view.Map(In2, offset, static_cast<std::size_t>(len))) return {crc, err};
-  int err = plat::ScanView(
-      view,
-      [](void* ctx, const unsigned char* data, std::size_t size) {
-        auto* c = static_cast<std::uint32_t*>(ctx);
-        *c = FastCRC(data, size, *c);
-      },
-      &crc);
-  return {crc, err};
+// again a cache-sized block at a time.
+Checked CheckRange(plat::File& In2, std::vector<unsigned char>& buf, std::int64_t offset, std::int64_t len,
+                   std::uint32_t crc) {
+  while (len > 0) {
+    auto n = static_cast<std::size_t>(std::min<std::int64_t>(len, static_cast<std::int64_t>(buf.size())));
+    std::int64_t got = In2.ReadAt(buf.data(), n, offset);
+    if (got < 0) return {crc, errno};
+    if (got != static_cast<std::int64_t>(n)) return {crc, EFAULT};  // cut short under us
+    crc = FastCRC(buf.data(), n, crc);
+    offset += got;
+    len -= got;
+  }
+  return {crc, 0};
 }
 
 }  // namespace
@@ -75,7 +71,7 @@ AppendResult PartAppender::CopyInKernel(plat::File& In2, std::int64_t length) {
   };
 
   while (copied < length) {
-    auto want = static_cast<std::size_t>(std::min(kChunk, length - copied));
+    auto want = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, length - copied));
     std::int64_t got = plat::CopyChunk(In2, Out_, want);
     if (got < 0) {
       int err = errno;
@@ -96,7 +92,8 @@ AppendResult PartAppender::CopyInKernel(plat::File& In2, std::int64_t length) {
       return result;
     }
     if (!settle()) return result;
-    checking = std::async(std::launch::async, CheckRange, std::cref(In2), copied, got, crc);
+    check_buf_.resize(kCheckBlock);
+    checking = std::async(std::launch::async, CheckRange, std::ref(In2), std::ref(check_buf_), copied, got, crc);
     copied += got;
   }
   if (!settle()) return result;

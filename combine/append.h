@@ -2,11 +2,13 @@
 //
 // The bytes go from the part to the target inside the kernel, a chunk at a
 // time, never passing through the program; the check value is taken on a
-// second thread over a read-only view of the chunk just copied, while the
-// kernel copies the next one.  So one core copies, the other checks, and
-// every byte is checked.  When the kernel cannot copy between the two files,
-// the part goes through a buffer instead (read, check, write).  Memory use is
-// one chunk's view and at most one buffer, whatever the size of the parts.
+// second thread, which reads the chunk just copied again (from the page
+// cache, a block at a time) while the kernel copies the next one.  So one
+// core copies, the other checks, and every byte is checked.  A part cut short
+// under the copy or the check is an error, never a short copy.  When the
+// kernel cannot copy between the two files, the part goes through a buffer
+// instead (read, check, write).  Memory use is one check block and at most
+// one copy buffer, whatever the size of the parts.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,11 @@ struct AppendResult {
 
 class PartAppender {
  public:
+  // Big enough that the per-chunk costs vanish, small enough that the last
+  // chunk of a part, whose check cannot overlap a copy, is short.
+  static constexpr std::size_t kChunk = 16 << 20;
+  static constexpr std::size_t kCheckBlock = 256 << 10;  // stays in the second core's cache
+
   // Out must be open for reading and writing, positioned at its end.
   // kernel_copy false copies through memory from the start (for tests; it
   // is chosen by itself when the kernel cannot copy).
@@ -48,6 +55,7 @@ class PartAppender {
   std::int64_t out_end_ = 0;  // where the next part lands in the target
   bool kernel_copy_ = true;
   std::vector<unsigned char> copy_buf_;
+  std::vector<unsigned char> check_buf_;
 };
 
 }  // namespace combine

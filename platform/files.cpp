@@ -74,11 +74,16 @@ int File::release() {
   return fd;
 }
 
-std::int64_t File::Read(void* buf, std::size_t n) {
+namespace {
+
+// Reads until n bytes are in or the file ends, read_once(p, count, done)
+// making one system call.
+template <class ReadOnce>
+std::int64_t ReadFully(void* buf, std::size_t n, ReadOnce read_once) {
   auto* p = static_cast<unsigned char*>(buf);
   std::size_t done = 0;
   while (done < n) {
-    ssize_t got = ::read(fd_, p + done, n - done);
+    ssize_t got = read_once(p + done, n - done, done);
     if (got < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -87,6 +92,18 @@ std::int64_t File::Read(void* buf, std::size_t n) {
     done += static_cast<std::size_t>(got);
   }
   return static_cast<std::int64_t>(done);
+}
+
+}  // namespace
+
+std::int64_t File::Read(void* buf, std::size_t n) {
+  return ReadFully(buf, n, [&](unsigned char* p, std::size_t count, std::size_t) { return ::read(fd_, p, count); });
+}
+
+std::int64_t File::ReadAt(void* buf, std::size_t n, std::int64_t offset) {
+  return ReadFully(buf, n, [&](unsigned char* p, std::size_t count, std::size_t done) {
+    return ::pread(fd_, p, count, static_cast<off_t>(offset) + static_cast<off_t>(done));
+  });
 }
 
 int File::WriteAll(const void* buf, std::size_t n) {

@@ -31,6 +31,9 @@ class File {
   // Reads until n bytes are in or the file ends; gives the count read, or
   // -1 with errno set.
   std::int64_t Read(void* buf, std::size_t n);
+  // Reads up to n bytes at offset without moving the file position; gives
+  // the count read (short only at the end of the file), or -1 with errno.
+  std::int64_t ReadAt(void* buf, std::size_t n, std::int64_t offset);
   // Writes all n bytes; 0 or an errno value.
   int WriteAll(const void* buf, std::size_t n);
   // Moves the file position to offset; 0 or an errno value.

@@ -34,8 +34,9 @@ TEST_P(Append, PartsLandInOrderWithTheirCheckValues) {
   plat::File Out;
   ASSERT_EQ(plat::CreateEmpty((dir / "T").string(), Out), 0);
   PartAppender appender(Out, GetParam());
-  // Around the 4 MiB chunk and the read-back block.
-  const std::size_t sizes[] = {1, (4u << 20) - 1, 4u << 20, (4u << 20) + 1, 9u << 20, 262143, 0, 5};
+  // Around the kernel's chunk and the check's block.
+  constexpr std::size_t chunk = PartAppender::kChunk, block = PartAppender::kCheckBlock;
+  const std::size_t sizes[] = {1, chunk - 1, chunk, chunk + 1, 2 * chunk + block + 3, block - 1, block + 1, 0, 5};
   std::string all;
   unsigned seed = 0;
   for (std::size_t n : sizes) {
@@ -57,7 +58,7 @@ TEST_P(Append, APartOfTheWrongLengthLeavesOnlyTheEarlierParts) {
     AppendResult::Kind kind;
   } cases[] = {
       {1000, 1500, AppendResult::kShortPart},
-      {(4u << 20) + 10, (8u << 20), AppendResult::kShortPart},
+      {PartAppender::kChunk + 10, 2 * PartAppender::kChunk, AppendResult::kShortPart},
       {2000, 1500, AppendResult::kGrewPart},
   };
   for (const auto& c : cases) {
