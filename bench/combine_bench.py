@@ -3,8 +3,10 @@
 
 Generates a download (parts and a control file) in a folder, then runs the
 three commands interleaved, round after round, so that the machine's noise
-falls on all of them alike, and prints the median throughput of each, the
-ratios to cat, and mendrix's peak resident memory.
+falls on all of them alike, and prints the median throughput of each and its
+ratio to cat's (and the same for the best run of each, which shows what the
+programs can do when the machine leaves them alone), and mendrix's peak
+resident memory.
 
     bench/combine_bench.py [--dir DIR] [--parts 8] [--part-mib 128] [--rounds 5]
                            [--mendrix build/release/bin/mendrix]
@@ -81,8 +83,12 @@ def main():
     timed(["sh", "-c", "cat %s > /dev/null" % " ".join(names)], folder)
     times = {name: [] for name in commands}
     peak = 0
-    for _ in range(args.rounds):
-        for name, (cmd, feed) in commands.items():
+    names = list(commands)
+    for round_no in range(args.rounds):
+        # Each round starts with another command, so no command always
+        # follows the same one.
+        for name in names[round_no % 3:] + names[:round_no % 3]:
+            cmd, feed = commands[name]
             times[name].append(timed(cmd, folder, feed))
             if name == "mendrix":
                 with open(os.path.join(folder, "mendrix.rss")) as f:
@@ -99,15 +105,17 @@ def main():
             time.sleep(0.2)
 
     cat_rate = total / statistics.median(times["cat"])
+    cat_best = total / min(times["cat"])
     print("machine: %s, %d cores, %s" % (platform.machine(), os.cpu_count(), platform.platform()))
     fs = subprocess.run(["stat", "-f", "-c", "%T", folder], capture_output=True, text=True).stdout.strip()
     print("download: %d parts x %d MiB in %s (%s, page cache warm), %d rounds, interleaved"
           % (args.parts, args.part_mib, folder, fs, args.rounds))
-    print("| command | median GB/s | ratio to cat |")
-    print("|---|---|---|")
+    print("| command | median GB/s | ratio to cat | best GB/s | best ratio |")
+    print("|---|---|---|---|---|")
     for name in commands:
         rate = total / statistics.median(times[name])
-        print("| %s | %.2f | %.2fx |" % (name, rate / 1e9, rate / cat_rate))
+        best = total / min(times[name])
+        print("| %s | %.2f | %.2fx | %.2f | %.2fx |" % (name, rate / 1e9, rate / cat_rate, best / 1e9, best / cat_best))
     for name in commands:
         print("  %s runs (s): %s" % (name, " ".join("%.3f" % x for x in times[name])))
     print("mendrix peak resident memory: %.1f MiB (GNU time)" % (peak / 1024.0))
