@@ -8,24 +8,9 @@
 namespace install {
 
 std::optional<std::string> FindOnPath(std::string_view name, const std::string& cwd, const std::string& path_list) {
-  auto holds = [&](std::string dir) -> std::optional<std::string> {
-    if (dir.empty()) dir = cwd;
-    if (dir.back() != '/') dir += '/';
-    std::string candidate = dir + std::string(name);
-    if (!plat::PathExists(candidate)) return std::nullopt;
-    return plat::ResolveName(candidate).value_or(candidate);
-  };
-  if (auto found = holds(cwd)) return found;
-  std::size_t start = 0;
-  while (start < path_list.size()) {
-    std::size_t end = path_list.find(plat::kPathListSeparator, start);
-    if (end == std::string::npos) end = path_list.size();
-    std::string dir = path_list.substr(start, end - start);
-    if (!dir.empty() && dir[0] != '/') dir = cwd + "/" + dir;
-    if (auto found = holds(dir)) return found;
-    start = end + 1;
-  }
-  return std::nullopt;
+  // The current folder first, then each folder of PATH, as DOS searches.
+  std::string list = path_list.empty() ? cwd : cwd + plat::kPathListSeparator + path_list;
+  return plat::SearchPathList(list, std::string(name), cwd);
 }
 
 std::optional<std::string> LocatePcboardDat(const InstallEnv& env) {

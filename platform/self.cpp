@@ -27,20 +27,24 @@ std::string Absolute(const std::string& path) {
 }
 
 // The first answer that try_dir gives for a folder of the list, in order.
+// An empty entry is the current folder, and a relative one lies below it:
+// cwd, or the process's own when cwd is empty.
 template <class Try>
-std::optional<std::string> WalkPathList(const std::string& list, Try try_dir) {
+std::optional<std::string> WalkPathList(const std::string& list, const std::string& cwd, Try try_dir) {
   std::size_t start = 0;
   while (start <= list.size()) {
     std::size_t end = list.find(kPathListSeparator, start);
     if (end == std::string::npos) end = list.size();
-    // An empty entry is the current folder.  (Built in one piece: GCC 12
-    // warns falsely of overlapping copies when "." is assigned, then appended to.)
     std::string_view entry(list.data() + start, end - start);
-    if (entry.empty()) entry = ".";
     std::string dir;
-    dir.reserve(entry.size() + 1);
-    dir.append(entry);
-    if (entry.back() != '/') dir.push_back('/');
+    if (entry.empty()) {
+      dir = cwd.empty() ? std::string(".") : cwd;
+    } else if (entry.front() != '/' && !cwd.empty()) {
+      dir = cwd + "/" + std::string(entry);
+    } else {
+      dir = std::string(entry);
+    }
+    if (dir.back() != '/') dir.push_back('/');
     if (auto found = try_dir(dir)) return found;
     start = end + 1;
   }
@@ -61,7 +65,7 @@ std::string ProgramPath(const char* argv0) {
   std::string name = argv0 != nullptr ? argv0 : "";
   if (name.find('/') != std::string::npos) return Absolute(name);
   const char* path = getenv("PATH");
-  auto found = WalkPathList(path != nullptr ? path : "", [&](const std::string& dir) -> std::optional<std::string> {
+  auto found = WalkPathList(path != nullptr ? path : "", "", [&](const std::string& dir) -> std::optional<std::string> {
     if (IsExecutableFile(dir + name)) return dir + name;
     return std::nullopt;
   });
@@ -74,13 +78,9 @@ std::string ProgramDir(const char* argv0) {
   return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-std::optional<std::string> SearchPathList(const std::string& list, const std::string& name) {
-  return WalkPathList(list, [&](const std::string& dir) -> std::optional<std::string> {
-    auto found = ResolveName(dir + name);
-    struct stat st {};
-    if (found && stat(found->c_str(), &st) == 0 && S_ISREG(st.st_mode)) return found;
-    return std::nullopt;
-  });
+std::optional<std::string> SearchPathList(const std::string& list, const std::string& name,
+                                          const std::string& cwd) {
+  return WalkPathList(list, cwd, [&](const std::string& dir) { return ResolveName(dir + name); });
 }
 
 }  // namespace plat

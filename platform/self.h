@@ -16,9 +16,10 @@ std::string ProgramPath(const char* argv0);
 std::string ProgramDir(const char* argv0);
 
 // The first folder of the list (separated as the host separates PATH) that
-// holds an ordinary file answering to name regardless of case; the full path
-// of that file, or nullopt.
-std::optional<std::string> SearchPathList(const std::string& list, const std::string& name);
+// holds an entry answering to name regardless of case; the path of that
+// entry, or nullopt.  Empty and relative entries are taken from cwd.
+std::optional<std::string> SearchPathList(const std::string& list, const std::string& name,
+                                          const std::string& cwd);
 
 // The host's separator of PATH entries.
 inline constexpr char kPathListSeparator = ':';

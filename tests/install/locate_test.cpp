@@ -82,6 +82,9 @@ TEST(FindOnPath, CurrentFolderFirstThenPathInOrder) {
   std::string list = s.Path("none") + "::" + s.Path("b") + ":" + s.Path("a");
   EXPECT_EQ(install::FindOnPath("PKZIP.EXE", s.Path("cwd"), list), s.Path("b/pkzip.exe"));
   EXPECT_EQ(install::FindOnPath("PKZIP.EXE", s.Path("cwd"), ""), std::nullopt);
+  // A relative entry lies below the current folder, not the process's own.
+  s.Write("cwd/tools/PKZIP.EXE", "");
+  EXPECT_EQ(install::FindOnPath("PKZIP.EXE", s.Path("cwd"), "tools:" + list), s.Path("cwd/tools/PKZIP.EXE"));
   s.Write("cwd/PkZip.Exe", "");
   EXPECT_EQ(install::FindOnPath("PKZIP.EXE", s.Path("cwd"), list), s.Path("cwd/PkZip.Exe"));
 }
