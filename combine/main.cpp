@@ -39,14 +39,19 @@ constexpr std::size_t kControlReadLimit = 128 * 1024;
 // an empty one look alike here.
 std::int64_t FileLength(const std::string& name) { return plat::FileLength(name).value_or(0); }
 
+// The closing lines of every report: which part, and where it lies.
+void PartLines(int n, const PartEntry& e) {
+  std::printf("   part: %d\n", n);
+  std::printf(" offset: %ld\n", static_cast<long>(e.offset));
+  std::printf(" length: %ld\n", static_cast<long>(e.length));
+}
+
 void MissingReport(int n, const std::string& FPart, const ControlFile& ctl, const PartEntry& e) {
   std::printf("\n\nPart %d (%s) is missing!\n", n, FPart.c_str());
   std::printf("Please locate and place in this directory\n");
   std::printf("or redownload part:\n");
   std::printf("   file: %s\n", ctl.FName.c_str());
-  std::printf("   part: %d\n", n);
-  std::printf(" offset: %ld\n", static_cast<long>(e.offset));
-  std::printf(" length: %ld\n", static_cast<long>(e.length));
+  PartLines(n, e);
 }
 
 void WrongSizeReport(int n, const std::string& FPart, const PartEntry& e, std::int64_t actual) {
@@ -54,17 +59,13 @@ void WrongSizeReport(int n, const std::string& FPart, const PartEntry& e, std::i
   std::printf("expected size: %ld\n", static_cast<long>(e.length));
   std::printf("  actual size: %" PRId64 "\n\n", actual);
   std::printf("Please redownload part:\n");
-  std::printf("   part: %d\n", n);
-  std::printf(" offset: %ld\n", static_cast<long>(e.offset));
-  std::printf(" length: %ld\n", static_cast<long>(e.length));
+  PartLines(n, e);
 }
 
 void BadCrcReport(int n, const PartEntry& e) {
   std::printf("\n\nPart %d failed CRC check!\n", n);
   std::printf("\nPlease redownload part:\n");
-  std::printf("   part: %d\n", n);
-  std::printf(" offset: %ld\n", static_cast<long>(e.offset));
-  std::printf(" length: %ld\n", static_cast<long>(e.length));
+  PartLines(n, e);
 }
 
 // Reads the control file whole (up to the most it can meaningfully hold).
