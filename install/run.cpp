@@ -88,10 +88,11 @@ void PromptPcboardDat(Board& board, const std::optional<std::string>& candidate,
   At(con, 12, 9, std::string(22, ' '));
 }
 
-void MakeWorkingDirectory(Board& board, const std::string& path) {
+void MakeWorkingDirectory(Board& board, const std::string& path, bool& created) {
   std::string host = plat::HostPath(board.drives, path);
   if (plat::PathExists(host)) return;
   if (plat::MakeDirectory(host) != 0) ErrorExit(board.con, "Error!  Could not create %s\r\n\n", path);
+  created = true;
 }
 
 void SuccessScreen(screen::Console& con) {
@@ -116,6 +117,20 @@ std::string Summary(const InstallState& st) {
 }  // namespace
 
 std::string FinalText(const std::string& message) { return "\n" + std::string(BANNER) + "\r\n" + message; }
+
+std::string ChangesBeforeStop(const InstallState& st) {
+  std::string list;
+  if (st.userdata_created) list += "  Folder " + st.userdata + " created\r\n";
+  if (st.download_created) list += "  Folder " + st.download + " created\r\n";
+  if (st.download_added) {
+    list += "  " + st.download + " added to " + st.download_list;
+    if (auto backup = BackupPath(st.download_list)) list += "; the old list is " + *backup;
+    list += "\r\n";
+  }
+  if (st.command_added) list += "  Command " + st.command_name + " added to " + st.command_list + "\r\n";
+  if (list.empty()) return "Nothing was changed.\r\n\n";
+  return "Vanstow had made these change(s) before it stopped:\r\n" + list + "\r\n";
+}
 
 void ErrorExit(screen::Console& con, const char* format, const std::string& arg) {
   EndRun(con, FormatMessage(format, arg));
@@ -164,6 +179,12 @@ void RegisterCommand(Board& board, InstallState& st) {
 Outcome RunInstaller(screen::Console& con, const InstallEnv& env) {
   Board board{con, env.drives};
   InstallState st;
+  // Ctrl+C at any question ends the run as Escape does, without reaching
+  // the field; the cursor is hidden as after an edit.
+  con.SetInterruptHandler([&con] {
+    con.SetCursorType(screen::CursorShape::Hidden);
+    AbortInstall(con);
+  });
   try {
     StartupScreen(con);
     auto candidate = LocatePcboardDat(env);
@@ -172,8 +193,8 @@ Outcome RunInstaller(screen::Console& con, const InstallEnv& env) {
     MainScreen(con);
     PromptPcboardDat(board, candidate, st);
 
-    MakeWorkingDirectory(board, st.userdata);
-    MakeWorkingDirectory(board, st.download);
+    MakeWorkingDirectory(board, st.userdata, st.userdata_created);
+    MakeWorkingDirectory(board, st.download, st.download_created);
 
     if (int missing = MissingProductFile(board.drives, st.prefix)) ErrorExit(con, ProductFileMessage(missing));
     if (!FindOnPath("PKZIP.EXE", env.cwd, env.path))
@@ -205,6 +226,8 @@ Outcome RunInstaller(screen::Console& con, const InstallEnv& env) {
       At(con, 40, step.row, "OK");
     }
 
+    // All is done: here Ctrl+C is a key like Escape, and leads to the summary.
+    con.SetInterruptHandler(nullptr);
     SuccessScreen(con);
     con.TextColor(LIGHTGRAY);
     con.TextBackground(BLACK);
@@ -214,7 +237,11 @@ Outcome RunInstaller(screen::Console& con, const InstallEnv& env) {
     con.Flush();
     return {0, text};
   } catch (const RunEnded& end) {
-    return end.outcome;
+    con.SetInterruptHandler(nullptr);
+    Outcome outcome = end.outcome;
+    outcome.changes = ChangesBeforeStop(st);
+    con.CPuts(outcome.changes);
+    return outcome;
   }
 }
 
