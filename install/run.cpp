@@ -124,8 +124,8 @@ std::string ChangesBeforeStop(const InstallState& st) {
   if (st.download_created) list += "  Folder " + st.download + " created\r\n";
   if (st.download_added) {
     list += "  " + st.download + " added to " + st.download_list;
-    if (auto backup = BackupPath(st.download_list)) list += "; the old list is " + *backup;
     list += "\r\n";
+    if (auto backup = BackupPath(st.download_list)) list += "  The old list is kept as " + *backup + "\r\n";
   }
   if (st.command_added) list += "  Command " + st.command_name + " added to " + st.command_list + "\r\n";
   if (list.empty()) return "Nothing was changed.\r\n\n";
