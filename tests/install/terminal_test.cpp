@@ -184,7 +184,8 @@ TEST(Terminal, FreshInstallThenASecondRunThatChangesNothing) {
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
 }
 
-// Escape at the prompt: the abort text stays in the terminal, status 1.
+// Escape at the prompt: the abort text stays in the terminal, status 1.  In
+// a terminal of 120 x 40 the screen stands centred, 20 columns and 7 rows in.
 TEST(Terminal, EscapeLeavesTheAbortText) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed: the run in a real terminal is skipped";
   BoardTree b;
@@ -192,8 +193,20 @@ TEST(Terminal, EscapeLeavesTheAbortText) {
                              std::filesystem::copy_options::overwrite_existing);
   Tmux tmux(b.s.Path("tmux.sock"));
   tmux.Start("esc", "cd " + b.s.Path("work") + " && DOSDRIVES=C=" + b.s.Path("c") + " " +
-                        b.s.Path("c/DOORS/vanstow") + "; echo \"[status $?]\"; sleep 3600");
-  tmux.WaitFor("esc", "Path/filename to a valid PCBOARD.DAT");
+                        b.s.Path("c/DOORS/vanstow") + "; echo \"[status $?]\"; sleep 3600",
+             120, 40);
+  auto screen = Lines(tmux.WaitFor("esc", "Path/filename to a valid PCBOARD.DAT"));
+  ASSERT_GE(screen.size(), 40u);
+  for (int r = 0; r < 7; ++r) EXPECT_EQ(screen[static_cast<std::size_t>(r)], "") << r;
+  const std::string margin(20, ' ');
+  EXPECT_EQ(screen[7], margin + std::string(30, ' ') + "Tavrin Install 1.10");
+  EXPECT_EQ(screen[8], margin + Repeat("░", 80));
+  EXPECT_EQ(screen[13], margin + Repeat("░", 6) + "│  Path/filename to a valid PCBOARD.DAT :" + std::string(25, ' ') + "│" +
+                            Repeat("░", 7));
+  EXPECT_EQ(screen[14], margin + Repeat("░", 6) + "│   " + std::string(42, '_') + "C:\\PCB\\PCBOARD.DAT  │" +
+                            Repeat("░", 7));
+  EXPECT_EQ(screen[28], margin + Repeat("░", 80));
+  EXPECT_EQ(screen[32], "") << "nothing below the screen";
   tmux.Keys("esc", "Escape");
   auto final_lines = FinalLines(tmux.WaitFor("esc", "[status "));
   EXPECT_EQ(final_lines, (std::vector<std::string>{"", "Tavrin Install 1.10", "Installation aborted", "",
