@@ -119,9 +119,15 @@ std::string Summary(const InstallState& st) {
 std::string FinalText(const std::string& message) { return "\n" + std::string(BANNER) + "\r\n" + message; }
 
 std::string ChangesBeforeStop(const InstallState& st) {
+  // A folder is named without the separator that the download list's entry
+  // ends in.
+  auto folder = [](std::string path) {
+    if (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+    return path;
+  };
   std::string list;
-  if (st.userdata_created) list += "  Folder " + st.userdata + " created\r\n";
-  if (st.download_created) list += "  Folder " + st.download + " created\r\n";
+  if (st.userdata_created) list += "  Folder " + folder(st.userdata) + " created\r\n";
+  if (st.download_created) list += "  Folder " + folder(st.download) + " created\r\n";
   if (st.download_added) {
     list += "  " + st.download + " added to " + st.download_list;
     list += "\r\n";

@@ -279,6 +279,7 @@ class TerminalScreen final : public TextScreen {
                  int interrupt_char, int cols, int rows)
       : glyph_(codes.glyph),
         move_(codes.move),
+        hide_(codes.cursor_hidden),
         painter_(std::move(codes), cols, rows),
         decoder_(std::move(decoder)),
         bell_(std::move(bell_bytes)),
@@ -302,7 +303,7 @@ class TerminalScreen final : public TextScreen {
       painter_.SetTerminalSize(cols_, rows_);
       Send(clear_);
       if (!Painter::Fits(cols_, rows_)) {  // a note in place of the screen until it fits again
-        std::string note;
+        std::string note = hide_;
         int r = 0;
         for (const std::string& line : Wrap(TooSmall(cols_, rows_), cols_)) {
           if (r >= rows_) break;
@@ -442,6 +443,7 @@ class TerminalScreen final : public TextScreen {
 
   std::array<std::string, 256> glyph_;
   std::function<std::string(int, int)> move_;
+  std::string hide_;  // the cursor hidden
   Painter painter_;
   KeyDecoder decoder_;
   std::string bell_, clear_;

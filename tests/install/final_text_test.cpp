@@ -65,7 +65,7 @@ TEST(FinalText, CtrlCAtEachQuestion) {
   const std::string changed =
       "Vanstow had made these change(s) before it stopped:\r\n"
       "  Folder C:\\DOORS\\USERDATA created\r\n"
-      "  Folder C:\\DOORS\\DOWNLOAD\\ created\r\n"
+      "  Folder C:\\DOORS\\DOWNLOAD created\r\n"
       "  C:\\DOORS\\DOWNLOAD\\ added to C:\\PCB\\DLPATH.LST\r\n"
       "  The old list is kept as C:\\PCB\\DLPATH.BAK\r\n"
       "\r\n";

@@ -221,7 +221,7 @@ TEST(Terminal, CtrlCAtEachQuestion) {
   const std::vector<std::string> changed = {
       "Vanstow had made these change(s) before it stopped:",
       "  Folder C:\\DOORS\\USERDATA created",
-      "  Folder C:\\DOORS\\DOWNLOAD\\ created",
+      "  Folder C:\\DOORS\\DOWNLOAD created",
       "  C:\\DOORS\\DOWNLOAD\\ added to C:\\PCB\\DLPATH.LST",
       "  The old list is kept as C:\\PCB\\DLPATH.BAK",
   };
