@@ -46,6 +46,14 @@ bool ReadExactly(std::istream& in, unsigned char* p, std::size_t n) {
   return in.rdbuf() != nullptr && in.rdbuf()->sgetn(reinterpret_cast<char*>(p), want) == want;
 }
 
+// Does the index hold all the name records that its header counts?  Its
+// last byte is read to know.
+bool HoldsAllNames(std::istream& in, std::uint64_t record_size, std::uint32_t count) {
+  if (count == 0) return true;
+  unsigned char last = 0;
+  return in.seekg(static_cast<std::streamoff>(HEADER_SIZE + record_size * count - 1)) && ReadExactly(in, &last, 1);
+}
+
 }  // namespace
 
 IndexHeader ParseHeader(const std::array<unsigned char, HEADER_SIZE>& bytes) {
@@ -102,11 +110,17 @@ LookupResult FindFilePath(std::istream& index, std::string_view file_name) {
   const IndexHeader header = ParseHeader(head);
   const std::string key = MakeSearchKey(file_name);
   const LetterRange range = FindLetterRange(header, key[0]);
-  if (range.count == 0) return {Answer::NoMatch, {}};
-
   // Offsets in 64 bits: an extended index may reach past 4 GiB.
   const std::uint64_t record_size = NameRecordSize(header.layout);
   const bool classic = header.layout == Layout::Classic;
+  // "No matches" is only said of an index that holds all the names its
+  // header counts; a match proves it by the path record after the names.
+  auto none = [&]() -> LookupResult {
+    if (!HoldsAllNames(index, record_size, header.count)) return {Answer::BadIndex, {}};
+    return {Answer::NoMatch, {}};
+  };
+  if (range.count == 0) return none();
+
   if (!index.seekg(static_cast<std::streamoff>(HEADER_SIZE + record_size * range.first))) return {Answer::BadIndex, {}};
   std::array<unsigned char, EXTENDED_NAME_RECORD_SIZE> record{};
   std::uint32_t path_number = 0;
@@ -120,7 +134,7 @@ LookupResult FindFilePath(std::istream& index, std::string_view file_name) {
       path_number = classic ? Word(&record[KEY_NAME + KEY_EXT]) : DoubleWord(&record[KEY_NAME + KEY_EXT]);
     }
   }
-  if (!matched || path_number == (classic ? std::uint32_t{NO_PATH} : EXTENDED_NO_PATH)) return {Answer::NoMatch, {}};
+  if (!matched || path_number == (classic ? std::uint32_t{NO_PATH} : EXTENDED_NO_PATH)) return none();
 
   const std::uint64_t at = HEADER_SIZE + record_size * header.count + std::uint64_t{PATH_RECORD_SIZE} * path_number;
   std::array<unsigned char, PATH_RECORD_SIZE> path{};

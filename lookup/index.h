@@ -19,7 +19,8 @@
 //
 // A lookup reads the header once, positions the stream once, and reads the
 // names of the key's letter range one record after another; a match costs
-// one more positioning and one path record.
+// one more positioning and one path record, no match one positioning and
+// the last byte of the names (that the index holds them all).
 #pragma once
 
 #include <array>
@@ -85,7 +86,9 @@ struct LookupResult {
 
 // Looks file_name up in the index read from `index`.  The stream is left
 // open; nothing of it is read before the header or beyond what the answer
-// needs.
+// needs.  An index that ends before the header, before a record the lookup
+// reads, or (for an answer of no match) before the last name its header
+// counts is a bad index: its bytes are never taken for an answer.
 LookupResult FindFilePath(std::istream& index, std::string_view file_name);
 
 // Opens the index (a host path) for reading, shared deny-none so that the

@@ -25,7 +25,9 @@ std::uint32_t Number(std::string_view bytes, std::uint64_t at, std::uint64_t wid
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 // The lookup as the index formats describe it, over the whole index held in
-// memory: every record is checked to lie within the bytes before it is used.
+// memory: every record is checked to lie within the bytes before it is used,
+// and an index shorter than the names its header counts is bad unless a
+// path was found (which lies after them).
 lookup::LookupResult Model(std::string_view index, const std::string& key) {
   using lookup::Answer;
   if (index.size() < 128) return {Answer::BadIndex, {}};
@@ -47,6 +49,9 @@ lookup::LookupResult Model(std::string_view index, const std::string& key) {
     }
   }
   if (end > count) end = count;
+  // No match is said only of an index that holds every name it counts.
+  const lookup::LookupResult none =
+      index.size() < 128 + record * count ? lookup::LookupResult{Answer::BadIndex, {}} : lookup::LookupResult{};
 
   for (std::uint64_t n = start; n < end; ++n) {
     const std::uint64_t at = 128 + record * n;
@@ -58,13 +63,13 @@ lookup::LookupResult Model(std::string_view index, const std::string& key) {
     }
     if (!same) continue;
     const std::uint32_t path = Number(index, at + 11, width);
-    if (path == (extended ? 0xFFFFFFFFu : 0xFFFFu)) return {Answer::NoMatch, {}};
+    if (path == (extended ? 0xFFFFFFFFu : 0xFFFFu)) return none;
     const std::uint64_t path_at = 128 + record * count + std::uint64_t{64} * path;
     if (path_at + 64 > index.size()) return {Answer::BadIndex, {}};
     std::string_view text = index.substr(path_at, 64);
     return {Answer::Path, std::string(text.substr(0, text.find('\0')))};
   }
-  return {Answer::NoMatch, {}};
+  return none;
 }
 
 }  // namespace

@@ -337,27 +337,36 @@ TEST(FindFilePath, ReadsExtendedNumbersBeyond16Bits) {
   }
 }
 
-TEST(FindFilePath, ScansNothingForAnEmptyRange) {
-  // Only the header is there: a range that scans nothing must not need more.
+TEST(FindFilePath, AnEmptyRangeFindsNothing) {
   std::array<std::uint32_t, 26> zeros{};
+  std::array<std::uint32_t, 26> at_the_count{};
+  at_the_count.fill(3);
   std::array<std::uint32_t, 26> past_the_count{};
   past_the_count.fill(20);
+  auto three_names = [](IndexBuilder b) { return b.Name("0A", "ZIP", 0).Name("0B", "ZIP", 0).Name("0C", "ZIP", 0); };
   struct Case {
     const char* what;
-    std::string header;
+    std::string index;
     const char* name;
+    Answer answer;
   } cases[] = {
-      {"empty index, range 0", IndexBuilder().Letters(zeros).Bytes(), "1STPART.ZIP"},
-      {"empty index, a letter", IndexBuilder().Letters(zeros).Bytes(), "FILE.ZIP"},
-      {"empty index, above 'Z'", IndexBuilder().Letters(zeros).Bytes(), "_X"},
-      {"empty extended index", IndexBuilder().Extended().Letters(zeros).Bytes(), "FILE.ZIP"},
-      {"a letter starting at N", IndexBuilder().Count(20).Letters(past_the_count).Bytes(), "EEL.ZIP"},
-      {"a letter starting past N", IndexBuilder().Extended().Count(10).Letters(past_the_count).Bytes(), "EEL.ZIP"},
+      // Only the header is there: with no names, no more is needed.
+      {"empty index, range 0", IndexBuilder().Letters(zeros).Bytes(), "1STPART.ZIP", Answer::NoMatch},
+      {"empty index, a letter", IndexBuilder().Letters(zeros).Bytes(), "FILE.ZIP", Answer::NoMatch},
+      {"empty index, above 'Z'", IndexBuilder().Letters(zeros).Bytes(), "_X", Answer::NoMatch},
+      {"empty extended index", IndexBuilder().Extended().Letters(zeros).Bytes(), "FILE.ZIP", Answer::NoMatch},
+      {"a letter starting at N", three_names(IndexBuilder().Letters(at_the_count)).Bytes(), "EEL.ZIP",
+       Answer::NoMatch},
+      {"a letter starting past N", three_names(IndexBuilder().Extended().Letters(past_the_count)).Bytes(),
+       "EEL.ZIP", Answer::NoMatch},
+      // A header that counts names the index does not hold.
+      {"names counted, none there", IndexBuilder().Count(20).Letters(past_the_count).Bytes(), "EEL.ZIP",
+       Answer::BadIndex},
+      {"the last name one byte short", three_names(IndexBuilder().Extended().Letters(past_the_count)).Bytes().substr(
+                                           0, 128 + 3 * 19 - 1),
+       "EEL.ZIP", Answer::BadIndex},
   };
-  for (const auto& c : cases) {
-    ASSERT_EQ(c.header.size(), lookup::HEADER_SIZE);
-    EXPECT_EQ(Show(Find(c.header, c.name).answer), "NoMatch") << c.what;
-  }
+  for (const auto& c : cases) EXPECT_EQ(Show(Find(c.index, c.name).answer), Show(c.answer)) << c.what;
 }
 
 TEST(FindFilePath, AnIndexCutShortIsBad) {
@@ -373,7 +382,10 @@ TEST(FindFilePath, AnIndexCutShortIsBad) {
       {0, 0, 0, "DOG.ZIP", Answer::BadIndex},     // range 7 to 9 missing
       {5, 0, 6, "cat.zip", Answer::BadIndex},     // inside the first record of the range
       {7, 0, 0, "cat.zip", Answer::BadIndex},     // range whole, path record missing
-      {7, 0, 0, "BETA.ZIP", Answer::NoMatch},     // range whole, nothing else needed
+      {7, 0, 0, "BETA.ZIP", Answer::BadIndex},    // range whole, later names missing
+      {10, 0, 0, "BETA.ZIP", Answer::NoMatch},    // all names: no path is needed
+      {10, 0, -1, "BETA.ZIP", Answer::BadIndex},  // the last name one byte short
+      {10, 0, 0, "_NOTE.TXT", Answer::NoMatch},   // a match that names no path
       {10, 4, -1, "ALPHA.ZIP", Answer::Path},
       {10, 4, -1, "cat.zip", Answer::BadIndex},   // path 3 one byte short
       {10, 7, -1, "README", Answer::BadIndex},
@@ -464,13 +476,15 @@ TEST(FindFilePath, ReadsOnlyTheHeaderTheRangeAndThePath) {
     int seeks;
   } cases[] = {
       {false, "cat.zip", "[0,128) [193,206) [450,514)", 2},  // match on the range's first record
-      {false, "BETA.ZIP", "[0,128) [154,193)", 1},          // the whole range, no match
+      // The whole range, no match, and the last byte of the names (that
+      // the index holds what its header counts).
+      {false, "BETA.ZIP", "[0,128) [154,193) [257,258)", 2},
       {false, "1STPART.ZIP", "[0,141) [258,322)", 2},
-      {false, "_NOTE.TXT", "[0,128) [219,258)", 1},         // match without a path
+      {false, "_NOTE.TXT", "[0,128) [219,258)", 2},         // match without a path
       {false, "README", "[0,128) [219,245) [642,706)", 2},
       {true, "cat.zip", "[0,128) [223,242) [510,574)", 2},
-      {true, "BETA.ZIP", "[0,128) [166,223)", 1},
-      {true, "_NOTE.TXT", "[0,128) [261,318)", 1},
+      {true, "BETA.ZIP", "[0,128) [166,223) [317,318)", 2},
+      {true, "_NOTE.TXT", "[0,128) [261,318)", 2},
   };
   for (const auto& c : cases) {
     TrackingBuf buf(WorkedExample(c.extended));
