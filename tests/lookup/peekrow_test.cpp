@@ -141,6 +141,11 @@ TEST_F(PeekrowRun, UsageNoteLeavesTheResultAlone) {
 
 TEST_F(PeekrowRun, ReplacesTheResultWithTheAnswer) {
   WriteBytes(root_ / "CUT.IDX", ReadBytes(index_).substr(0, 128 + 13));
+  // An extended index whose last name is cut: CAT.ZIP is not in its range,
+  // but the index does not hold what its header counts.
+  WriteBytes(root_ / "EXT.IDX",
+             lookup_test::IndexBuilder().Extended().Name("CAB", "ZIP", 0).Name("DOG", "ZIP", 0).Path("C:\\X\\").Bytes());
+  WriteBytes(root_ / "EXTCUT.IDX", ReadBytes(root_ / "EXT.IDX").substr(0, 128 + 19 * 2 - 1));
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -154,6 +159,8 @@ TEST_F(PeekrowRun, ReplacesTheResultWithTheAnswer) {
       {"missing index", {(root_ / "NONE.IDX").string(), "DOG.ZIP"}, "No matches\r\n", 2},
       {"index cut short", {(root_ / "CUT.IDX").string(), "DOG.ZIP"}, "No matches\r\n", 2},
       {"index is a folder", {elsewhere_.string(), "DOG.ZIP"}, "No matches\r\n", 2},
+      {"extended index", {(root_ / "EXT.IDX").string(), "cat.zip"}, "No matches\r\n", 0},
+      {"extended index cut short", {(root_ / "EXTCUT.IDX").string(), "cat.zip"}, "No matches\r\n", 2},
       {"an option with more arguments is an index path", {"-h", "DOG.ZIP"}, "No matches\r\n", 2},
       {"version option as the index", {"--version", "DOG.ZIP", "x"}, "No matches\r\n", 2},
   };
