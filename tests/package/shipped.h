@@ -19,7 +19,7 @@ inline void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 // it has, their rows are skipped.  Clear the marks once both answer it.
 inline const std::vector<Program> kPrograms = {
     {"mendrix", MENDRIX_PROGRAM, true},
-    {"peekrow", PEEKROW_PROGRAM, true},
+    {"peekrow", PEEKROW_PROGRAM, false},
     {"vanstow", VANSTOW_PROGRAM, false},
 };
 
