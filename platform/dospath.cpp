@@ -234,7 +234,8 @@ std::string BoardPath(const DriveMap& drives, std::string_view host) {
   rest = rest.substr(i);
   if (rest.empty()) return out;
   out += '\\';
-  for (char c : rest) out += (c == '/') ? '\\' : c;
+  // As DOS and the emulators show names: in capitals.
+  for (char c : rest) out += (c == '/') ? '\\' : Upper(c);
   // A host path that ends in '/' names the same folder as one without.
   while (out.size() > 3 && out.back() == '\\') out.pop_back();
   return out;

@@ -87,8 +87,9 @@ std::string DosJoin(std::string_view folder, std::string_view path);
 std::string ResolveFrom(const DriveMap& drives, std::string_view folder, std::string_view path);
 
 // The board's form of a host path: when it lies in a mapped folder (the
-// longest such folder wins), its DOS form "L:\REST" with '\' separators
-// ("L:" for the folder itself); otherwise the host path unchanged.
+// longest such folder wins), its DOS form "L:\REST" with '\' separators and
+// the letters in capitals, as DOS shows names ("L:" for the folder itself);
+// otherwise the host path unchanged.
 std::string BoardPath(const DriveMap& drives, std::string_view host);
 
 // The separator that goes with a path in the board's form: '\' for a DOS

@@ -245,6 +245,23 @@ TEST(Run, Answers) {
   }
 }
 
+// A name no caller could run is asked for again, with a word below the
+// field; the accepted name is shown in capitals.
+TEST(Run, UnusableCommandNameIsAskedForAgain) {
+  BoardTree b;
+  Session run(b.Env(), std::vector<int>{ENTER, ENTER, ' ', ENTER} + Typed("go") + std::vector<int>{ENTER, 'x'});
+  EXPECT_EQ(run.outcome.status, 0);
+  ASSERT_EQ(run.screen.seen.size(), 8u);
+  const auto& again = run.screen.seen[4];
+  EXPECT_EQ(Text(again, 12, 15, 38), "A command needs a name without blanks!");
+  EXPECT_EQ(ColourAt(again, 12, 15), (Colour{12, 1}));
+  const auto& done = run.screen.seen[7];
+  EXPECT_EQ(Text(done, 12, 15, 38), std::string(38, ' '));
+  EXPECT_EQ(Text(done, 14, 14, 16), "GO              ");
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + CommandRecord("GO", "C:\\DOORS\\TAVRIN.PPE"));
+  EXPECT_NE(run.outcome.final_text.find("  Command GO added to C:\\PCB\\CMD.LST\r\n"), std::string::npos);
+}
+
 // Each way a run ends in an error: the message after the banner, status 1.
 TEST(Run, Errors) {
   struct Case {
