@@ -9,13 +9,6 @@
 
 namespace install {
 
-int OpenBoardFile(const plat::DriveMap& drives, const std::string& path, plat::OpenFor how,
-                  plat::ShareMode share, plat::File& out) {
-  std::string host = plat::HostPath(drives, path);
-  if (plat::IsDirectory(host)) return EISDIR;
-  return plat::OpenShared(host, how, share, out);
-}
-
 Located LocateBoardFile(const plat::DriveMap& drives, const std::vector<std::string>& from, const std::string& path) {
   Located out;
   out.relative = !from.empty() && plat::IsRelativeDosPath(path);

@@ -14,11 +14,6 @@
 
 namespace install {
 
-// Opens a file of the board named in the board's form, under a sharing
-// mode.  A folder is no file: it cannot be opened, as on DOS.
-int OpenBoardFile(const plat::DriveMap& drives, const std::string& path, plat::OpenFor how,
-                  plat::ShareMode share, plat::File& out);
-
 // One host path tried for a path of the board, and why it would not do.
 struct Attempt {
   std::string host;

@@ -84,12 +84,6 @@ int WriteWhole(const std::string& host, const std::string& text, const std::opti
 
 }  // namespace
 
-std::optional<std::string> DownloadListHost(const plat::DriveMap& drives, const InstallState& st) {
-  Located where = LocateBoardFile(drives, st.relative_from, st.download_list);
-  if (!where.found) return std::nullopt;
-  return plat::RealPath(where.host);
-}
-
 std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallState& st) {
   const std::string& list = st.download_list;
   std::string content;

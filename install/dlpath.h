@@ -29,10 +29,6 @@ std::string RewriteDownloadList(std::string_view list, std::string_view entry);
 // when it has fewer than four.
 std::optional<std::string> BackupPath(std::string_view list_path);
 
-// The host path of the download list as the board finds it, links
-// resolved: where a new list is made.  nullopt when it is not found.
-std::optional<std::string> DownloadListHost(const plat::DriveMap& drives, const InstallState& st);
-
 // The work on the board's file: looks for the entry and, when it is not
 // there, keeps the old list under the backup name and writes the new one.
 // Sets st.download to the entry, and st.download_added when it rewrites.
