@@ -2,6 +2,7 @@
 
 #include "install/boardfile.h"
 #include "install/cmdlist.h"
+#include "install/config.h"
 #include "install/dlpath.h"
 #include "platform/dirs.h"
 #include "platform/ownership.h"
@@ -64,8 +65,7 @@ std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, const Insta
     if (auto failed = FolderWritable(st.download_list, list_host)) return failed;
   }
 
-  if (st.command_list.empty())
-    return Failure{"Error!  The board has no command list (line 232 of %s is empty)\r\n\n", st.pcboard_dat};
+  if (st.command_list.empty()) return Failure{NO_COMMAND_LIST, st.pcboard_dat};
   bool present = false;
   std::string command_host;
   if (auto failed = FindCommand(drives, st, present, &command_host)) return failed;

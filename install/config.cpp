@@ -49,12 +49,7 @@ std::optional<Failure> ReadPcboardDatFile(const plat::DriveMap& drives, InstallS
   if (!ReadRest(f, content)) return Failure{"Error!  Could not read %s\r\n\n", st.pcboard_dat};
   auto paths = PcboardDatPaths(content);
   if (!paths) return Failure{"Error!  %s has fewer than 232 lines\r\n\n", st.pcboard_dat};
-  // The board then loads no command list at all, and there is nowhere to
-  // register Tavrin's command.
-  if (paths->command_list.empty())
-    return Failure{"Error!  Line 232 of %s is empty: the board has no command list (CMD.LST).\r\n"
-                   "Name one there with the board's setup program, then run vanstow again.\r\n\n",
-                   st.pcboard_dat};
+  if (paths->command_list.empty()) return Failure{NO_COMMAND_LIST, st.pcboard_dat};
   st.conference = paths->conference;
   st.command_list = paths->command_list;
   return std::nullopt;
