@@ -57,12 +57,7 @@ int ReadArguments(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (int status = ReadArguments(argc, argv); status >= 0) return status;
 
-  install::InstallEnv env;
-  env.program_path = plat::ProgramPath(argv[0]);
-  env.cwd = plat::CurrentDirectory();
-  if (const char* value = std::getenv("PCBDAT")) env.pcbdat = value;
-  if (const char* value = std::getenv("PATH")) env.path = value;
-  env.drives = plat::DriveMapFromEnvironment();
+  install::InstallEnv env = install::EnvironmentOfProcess(argv[0]);
 
   install::Outcome outcome{1, {}};
   {
