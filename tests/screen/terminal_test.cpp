@@ -1,6 +1,8 @@
-// End to end through a real pseudo-terminal: tmux runs screen_demo in an
-// 80 x 25 pane, the test types keys into it and reads the screen back.
-// Needs no terminal of its own; skipped when tmux is not installed.
+// End to end through a real pseudo-terminal: tmux runs screen_demo in a
+// pane (80 x 25, and other sizes), the test types keys into it and reads
+// the screen back.  Each test has a tmux server of its own on a socket in
+// its scratch folder, gone when the test ends.  Needs no terminal of its
+// own; skipped when tmux is not installed.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,17 +80,18 @@ std::string FindProgram(const std::string& name) {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-// A tmux server of our own, on its own socket, with one session "demo".
+// A tmux server of our own, on the socket given, with one session "demo";
+// the server is killed and the socket removed at the end.
 class Tmux {
  public:
-  explicit Tmux(std::string tmux) : tmux_(std::move(tmux)) {
-    static int count = 0;
-    socket_ = "tavrin-screen-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+  Tmux(std::string tmux, std::string socket) : tmux_(std::move(tmux)), socket_(std::move(socket)) {}
+  ~Tmux() {
+    Cmd({"kill-server"});
+    unlink(socket_.c_str());
   }
-  ~Tmux() { Cmd({"kill-server"}); }
 
   Outcome Cmd(std::vector<std::string> args) {
-    args.insert(args.begin(), {tmux_, "-L", socket_, "-f", "/dev/null"});
+    args.insert(args.begin(), {tmux_, "-S", socket_, "-f", "/dev/null"});
     return RunProgram(args);
   }
 
@@ -106,7 +111,7 @@ class Tmux {
             .out);
     std::string line;
     while (std::getline(lines, line)) rows.push_back(line);
-    rows.resize(25);
+    rows.resize(std::max<std::size_t>(rows.size(), 25));
     return rows;
   }
 
@@ -185,7 +190,7 @@ class Terminal : public testing::Test {
     std::string dir = (fs::temp_directory_path() / "screen-terminal-test-XXXXXX").string();
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
     dir_ = dir;
-    tmux_ = std::make_unique<Tmux>(tmux_path_);
+    tmux_ = std::make_unique<Tmux>(tmux_path_, (dir_ / "tmux").string());
   }
   void TearDown() override {
     tmux_.reset();
@@ -195,8 +200,8 @@ class Terminal : public testing::Test {
 
   // The demo, then a shell that stays, so that the terminal's state after
   // the demo can be read from the live pane.
-  std::string DemoCommand(const std::string& extra = "") {
-    return Quote(SCREEN_DEMO) + " " + Quote((dir_ / "results").string()) + " " + extra + " 2>" +
+  std::string DemoCommand(const std::string& extra = "", const std::string& env = "") {
+    return env + " " + Quote(SCREEN_DEMO) + " " + Quote((dir_ / "results").string()) + " " + extra + " 2>" +
            Quote((dir_ / "errors").string()) + "; echo demo-ended $?; exec sleep 600";
   }
 
@@ -282,17 +287,143 @@ TEST_F(Terminal, PlainAsciiOutsideUtf8) {
   EXPECT_EQ(rows[5].substr(0, 7), "::::::|");
 }
 
-TEST_F(Terminal, SigtermGivesTheTerminalBack) {
+// The colour numbers set just before the cell at column col (from 0) of a
+// row captured with its escape sequences.
+std::vector<int> ColoursBefore(const std::string& row, int col) {
+  std::vector<int> numbers;
+  int at = 0;
+  for (std::size_t i = 0; i < row.size();) {
+    if (row.compare(i, 2, "\x1b[") == 0) {
+      std::size_t end = row.find('m', i);
+      if (end == std::string::npos) break;
+      std::istringstream params(row.substr(i + 2, end - i - 2));
+      std::string n;
+      while (std::getline(params, n, ';'))
+        if (!n.empty()) numbers.push_back(std::stoi(n));
+      i = end + 1;
+      continue;
+    }
+    if (at == col) return numbers;
+    numbers.clear();
+    ++at;
+    ++i;
+    while (i < row.size() && (static_cast<unsigned char>(row[i]) & 0xC0) == 0x80) ++i;  // one glyph, one column
+  }
+  return {};
+}
+
+// The pane's rows from..to (1-based), each with its blanks at both ends
+// dropped, joined by one blank.
+std::string Joined(const std::vector<std::string>& rows, std::size_t from, std::size_t to) {
+  std::string text;
+  for (std::size_t r = from; r <= to && r <= rows.size(); ++r) {
+    std::string row = rows[r - 1];
+    row.erase(0, row.find_first_not_of(' '));
+    row.erase(row.find_last_not_of(' ') + 1);
+    if (row.empty()) continue;
+    text += (text.empty() ? "" : " ") + row;
+  }
+  return text;
+}
+
+// Any terminal of at least 80 x 24: the screen whole, centred in a larger one.
+TEST_F(Terminal, SizesFromEightyByTwentyFour) {
+  struct {
+    int cols, rows;
+    int left, top;  // where the screen's cell (1, 1) is, from 0
+  } const sizes[] = {{80, 24, 0, 0}, {120, 40, 20, 7}, {81, 26, 0, 0}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.cols) + "x" + std::to_string(size.rows));
+    tmux_ = std::make_unique<Tmux>(tmux_path_, (dir_ / "tmux").string());
+    ASSERT_EQ(tmux_->Start(DemoCommand(), size.cols, size.rows).status, 0);
+    ASSERT_TRUE(tmux_->WaitForRow(size.top + 8, "___SPLIT")) << "the demo did not come up";
+    std::vector<std::string> rows = tmux_->Screen();
+    const std::string margin(static_cast<std::size_t>(size.left), ' ');
+    for (int r = 0; r < size.top; ++r) EXPECT_EQ(rows[static_cast<std::size_t>(r)], "") << "row " << r + 1 << " cleared";
+    auto row = [&](int screen_row) { return rows[static_cast<std::size_t>(size.top + screen_row - 1)]; };
+    EXPECT_EQ(row(1), margin + std::string(30, ' ') + "Tavrin Install 1.10");
+    EXPECT_EQ(row(2), margin + Repeat("░", 80));
+    EXPECT_EQ(row(5), margin + Repeat("░", 6) + "┌" + Repeat("─", 65) + "┐" + Repeat("░", 7));
+    EXPECT_EQ(row(21), margin + Repeat("░", 80));
+    EXPECT_EQ(row(24), "") << "row 24 holds nothing in the demo";
+    std::vector<std::string> coloured = tmux_->Screen(true);
+    EXPECT_EQ(ColoursBefore(coloured[static_cast<std::size_t>(size.top + 1)], size.left), (std::vector{91, 44}))
+        << "the backdrop's first cell: light red on blue";
+    EXPECT_EQ(tmux_->Format("#{cursor_x},#{cursor_y},#{cursor_flag}"),
+              std::to_string(size.left + 10) + "," + std::to_string(size.top + 7) + ",1")
+        << "the cursor on the field's first cell";
+    tmux_->Keys({"Tab"});
+    ASSERT_TRUE(tmux_->WaitForRow(size.top + 11, "___42")) << "keys reach it";
+    tmux_->Keys({"Tab"});
+    ASSERT_TRUE(tmux_->WaitForRow(size.top + 13, "Got [SPLIT] 3 and 42 3"));
+    tmux_->Keys({"q"});
+    ASSERT_EQ(WaitForDemoEnd(), "0");
+  }
+}
+
+// Smaller: refused with both sizes, before the screen is touched.
+TEST_F(Terminal, TooSmallIsRefused) {
+  const std::pair<int, int> sizes[] = {{79, 24}, {80, 23}, {70, 20}};
+  for (const auto& [cols, rows] : sizes) {
+    tmux_ = std::make_unique<Tmux>(tmux_path_, (dir_ / "tmux").string());
+    ASSERT_EQ(tmux_->Start(DemoCommand(), cols, rows).status, 0);
+    ASSERT_EQ(WaitForDemoEnd(), "1");
+    std::ifstream in(dir_ / "errors");
+    std::string message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(message, "screen_demo: the terminal has " + std::to_string(cols) + " columns and " +
+                           std::to_string(rows) + " rows; it needs at least 80 columns and 24 rows\n");
+    EXPECT_FALSE(fs::exists(dir_ / "results"));
+  }
+}
+
+// Resized while a field is edited: drawn again at once for the new size; a
+// note with both sizes while it is too small; the edit goes on throughout.
+TEST_F(Terminal, ResizedDuringAnEdit) {
   ASSERT_EQ(tmux_->Start(DemoCommand(), 80, 25).status, 0);
   ASSERT_TRUE(tmux_->WaitForRow(8, "___SPLIT"));
-  EXPECT_EQ(tmux_->Format("#{alternate_on},#{keypad_cursor_flag}"), "1,1");
-  const int pid = DemoPid();
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  ASSERT_EQ(WaitForDemoEnd(), std::to_string(128 + SIGTERM)) << "ended by the signal itself";
-  EXPECT_EQ(tmux_->Format("#{alternate_on},#{keypad_cursor_flag},#{cursor_flag}"), "0,0,1");
-  for (const std::string& row : tmux_->Screen()) EXPECT_EQ(row.find("Tavrin"), std::string::npos) << row;
-  EXPECT_FALSE(fs::exists(dir_ / "results")) << "ended by the signal";
+  tmux_->Keys({"Right"});
+
+  tmux_->Cmd({"resize-window", "-t", "demo", "-x", "120", "-y", "40"});
+  ASSERT_TRUE(tmux_->WaitForRow(8, "Tavrin Install 1.10")) << "centred at once";
+  std::vector<std::string> rows = tmux_->Screen();
+  EXPECT_EQ(rows[7], std::string(50, ' ') + "Tavrin Install 1.10");
+  EXPECT_EQ(rows[0], "");
+  EXPECT_TRUE(rows[14].starts_with(std::string(20, ' ') + Repeat("░", 6) + "│   _")) << rows[14];
+  EXPECT_TRUE(tmux_->WaitFor([&] { return tmux_->Format("#{cursor_x},#{cursor_y}") == "31,14"; }))
+      << "the cursor where the edit left it, at the offset";
+
+  tmux_->Cmd({"resize-window", "-t", "demo", "-x", "70", "-y", "20"});
+  const std::string note = "the terminal has 70 columns and 20 rows; it needs at least 80 columns and 24 rows";
+  ASSERT_TRUE(tmux_->WaitFor([&] { return Joined(tmux_->Screen(), 1, 5) == note; })) << Joined(tmux_->Screen(), 1, 5);
+  tmux_->Text("X");  // typed while the note shows
+
+  tmux_->Cmd({"resize-window", "-t", "demo", "-x", "80", "-y", "24"});
+  ASSERT_TRUE(tmux_->WaitForRow(1, "Tavrin Install 1.10"));
+  ASSERT_TRUE(tmux_->WaitForRow(8, "_X__SPLI")) << "the key typed under the note was taken";
+  tmux_->Keys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitForRow(11, "___42"));
+  tmux_->Keys({"Enter"});
+  tmux_->Keys({"q"});
+  ASSERT_EQ(WaitForDemoEnd(), "0");
+  EXPECT_EQ(ReadResults(dir_ / "results")["name"], "X");
+}
+
+// Each signal that ends a program gives the terminal back first.
+TEST_F(Terminal, EndingSignalsGiveTheTerminalBack) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    tmux_ = std::make_unique<Tmux>(tmux_path_, (dir_ / "tmux").string());
+    ASSERT_EQ(tmux_->Start(DemoCommand(), 80, 25).status, 0);
+    ASSERT_TRUE(tmux_->WaitForRow(8, "___SPLIT"));
+    EXPECT_EQ(tmux_->Format("#{alternate_on},#{keypad_cursor_flag}"), "1,1");
+    const int pid = DemoPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, sig), 0);
+    ASSERT_EQ(WaitForDemoEnd(), std::to_string(128 + sig)) << "ended by the signal itself";
+    EXPECT_EQ(tmux_->Format("#{alternate_on},#{keypad_cursor_flag},#{cursor_flag}"), "0,0,1");
+    for (const std::string& row : tmux_->Screen()) EXPECT_EQ(row.find("Tavrin"), std::string::npos) << row;
+    EXPECT_FALSE(fs::exists(dir_ / "results")) << "ended by the signal";
+  }
 }
 
 TEST_F(Terminal, StoppedAndContinued) {
@@ -311,30 +442,110 @@ TEST_F(Terminal, StoppedAndContinued) {
   ASSERT_TRUE(tmux_->WaitForRow(11, "___42"));
 }
 
-TEST_F(Terminal, CtrlCIsAKey) {
+// Ctrl+Z at a field, as a user does it in a shell with job control: the
+// shell gets the terminal back as it was, and fg brings the screen back.
+TEST_F(Terminal, CtrlZThenFg) {
+  ASSERT_EQ(tmux_->Start("env PS1='$ ' bash --norc --noprofile -i", 80, 25).status, 0);
+  ASSERT_TRUE(tmux_->WaitForRow(1, "$"));
+  const std::string before = (dir_ / "stty.before").string(), after = (dir_ / "stty.after").string();
+  tmux_->Text("stty -g >" + Quote(before) + "; " + Quote(SCREEN_DEMO) + " " + Quote((dir_ / "results").string()));
+  tmux_->Keys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitForRow(8, "___SPLIT"));
+  tmux_->Keys({"Right"});
+  tmux_->Keys({"C-z"});
+  ASSERT_TRUE(tmux_->WaitFor([&] {
+    for (const std::string& row : tmux_->Screen())
+      if (row.find("Stopped") != std::string::npos) return true;
+    return false;
+  })) << "the shell took over";
+  EXPECT_EQ(tmux_->Format("#{alternate_on},#{keypad_cursor_flag},#{cursor_flag}"), "0,0,1");
+  tmux_->Text("stty -g >" + Quote(after) + "; echo back-$((40+2))");
+  tmux_->Keys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitFor([&] {
+    for (const std::string& row : tmux_->Screen())
+      if (row == "back-42") return true;
+    return false;
+  }));
+  std::ifstream b(before), a(after);
+  std::string modes_before, modes_after;
+  std::getline(b, modes_before);
+  std::getline(a, modes_after);
+  EXPECT_FALSE(modes_before.empty());
+  EXPECT_EQ(modes_after, modes_before) << "the terminal's modes as they were";
+
+  tmux_->Text("fg");
+  tmux_->Keys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitForRow(8, "___SPLIT")) << "drawn again";
+  EXPECT_TRUE(tmux_->WaitForRow(1, "Tavrin Install 1.10"));
+  EXPECT_EQ(tmux_->Format("#{alternate_on},#{keypad_cursor_flag}"), "1,1");
+  tmux_->Text("Y");  // the cursor still on the second cell
+  tmux_->Keys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitForRow(11, "___42"));
+  tmux_->Keys({"Enter"});
+  tmux_->Keys({"q"});
+  ASSERT_TRUE(tmux_->WaitFor([&] { return fs::exists(dir_ / "results"); }));
+  EXPECT_TRUE(tmux_->WaitFor([&] { return ReadResults(dir_ / "results")["name"] == "Y"; }));
+}
+
+// Ctrl+C is no key for a field: without an interrupt handler of the
+// program's own, it leaves the field as Escape does.
+TEST_F(Terminal, CtrlCLeavesAFieldAsEscape) {
   ASSERT_EQ(tmux_->Start(DemoCommand(), 80, 25).status, 0);
   ASSERT_TRUE(tmux_->WaitForRow(8, "___SPLIT"));
+  tmux_->Text("AB");
   tmux_->Keys({"C-c"});
-  tmux_->Keys({"Tab"});
-  ASSERT_TRUE(tmux_->WaitForRow(11, "___42")) << "Ctrl+C did not stop the program";
-  tmux_->Keys({"Escape"});
-  ASSERT_TRUE(tmux_->WaitForRow(13, "Got [SPLIT] 3 and 42 5"));  // else Esc q would be Alt+Q
+  ASSERT_TRUE(tmux_->WaitForRow(11, "___42")) << "Ctrl+C left the field and did not end the program";
+  tmux_->Keys({"C-c"});
+  ASSERT_TRUE(tmux_->WaitForRow(13, "Got [AB] 5 and 42 5"));
   tmux_->Keys({"q"});
   ASSERT_EQ(WaitForDemoEnd(), "0");
   std::map<std::string, std::string> results = ReadResults(dir_ / "results");
-  EXPECT_EQ(results["name"], "SPLIT");
-  EXPECT_EQ(results["name_code"], "3");
-  EXPECT_EQ(results["key"], std::to_string('q'));
+  EXPECT_EQ(results["name"], "AB");
+  EXPECT_EQ(results["name_code"], "5");
+  EXPECT_EQ(results["number_code"], "5");
 }
 
-TEST_F(Terminal, TooSmallIsRefused) {
-  ASSERT_EQ(tmux_->Start(DemoCommand(), 70, 20).status, 0);
-  ASSERT_EQ(WaitForDemoEnd(), "1");
-  std::ifstream in(dir_ / "errors");
-  std::string message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(message, "screen_demo: the terminal has 70 columns and 20 rows; it needs at least 80 columns "
-                     "and 25 rows\n");
-  EXPECT_FALSE(fs::exists(dir_ / "results"));
+// The colours by how many the terminal has: 16 shows the bright ones as
+// colours of their own, 8 as bold, none in reverse video.
+TEST_F(Terminal, ColoursByTheTerminalsCount) {
+  // A terminal of exactly 16 colours, compiled for the test.
+  const fs::path terminfo = dir_ / "terminfo";
+  {
+    std::ofstream src(dir_ / "t16.src");
+    src << "tavrin-16color|xterm with exactly 16 colours,\n"
+           "\tcolors#16, pairs#256,\n"
+           "\tsetaf=\\E[%?%p1%{8}%<%t%p1%{30}%+%e%p1%{82}%+%;%dm,\n"
+           "\tsetab=\\E[%?%p1%{8}%<%t%p1%{40}%+%e%p1%{92}%+%;%dm,\n"
+           "\tuse=xterm,\n";
+  }
+  const std::string tic = FindProgram("tic");
+  if (tic.empty()) GTEST_SKIP() << "tic is not installed: no terminal of 16 colours to test with";
+  ASSERT_EQ(RunProgram({tic, "-x", "-o", terminfo.string(), (dir_ / "t16.src").string()}).status, 0);
+  struct {
+    const char* term;
+    std::vector<int> title, backdrop, label;  // colours before (1, 1), (1, 2), (10, 7)
+  } const cases[] = {
+      {"tavrin-16color", {30, 47}, {91, 44}, {97}},
+      {"xterm", {30, 47}, {1, 31, 44}, {37}},  // bold already on from the frame
+      {"vt100", {7}, {}, {}},                  // reverse from row 1 on, no colours
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    tmux_ = std::make_unique<Tmux>(tmux_path_, (dir_ / "tmux").string());
+    ASSERT_EQ(tmux_->Start(DemoCommand("", "TERMINFO=" + Quote(terminfo.string()) + " TERM=" + c.term), 80, 25).status,
+              0);
+    ASSERT_TRUE(tmux_->WaitForRow(8, "___SPLIT"));
+    std::vector<std::string> coloured = tmux_->Screen(true);
+    EXPECT_EQ(ColoursBefore(coloured[0], 0), c.title);
+    EXPECT_EQ(ColoursBefore(coloured[1], 0), c.backdrop);
+    EXPECT_EQ(ColoursBefore(coloured[6], 9), c.label);
+    EXPECT_TRUE(tmux_->Screen()[6].starts_with(Repeat("░", 6) + "│  Name:")) << "readable";
+    tmux_->Keys({"Escape"});
+    tmux_->Keys({"Escape"});
+    ASSERT_TRUE(tmux_->WaitForRow(13, "Got [SPLIT] 5 and 42 5"));
+    tmux_->Keys({"q"});
+    ASSERT_EQ(WaitForDemoEnd(), "0");
+  }
 }
 
 TEST(NoTerminal, IsRefused) {
