@@ -95,6 +95,11 @@ AppendResult PartAppender::CopyInKernel(plat::File& In2, std::int64_t length) {
     check_buf_.resize(kCheckBlock);
     checking = std::async(std::launch::async, CheckRange, std::ref(In2), std::ref(check_buf_), copied, got, crc);
     copied += got;
+    if (progress_ && !progress_(copied, length)) {
+      settle();
+      result.kind = AppendResult::kStopped;
+      return result;
+    }
   }
   if (!settle()) return result;
   result.crc = crc;
@@ -130,6 +135,10 @@ AppendResult PartAppender::CopyThroughMemory(plat::File& In2, std::int64_t lengt
       return result;
     }
     copied += got;
+    if (progress_ && !progress_(copied, length)) {
+      result.kind = AppendResult::kStopped;
+      return result;
+    }
   }
   result.crc = crc;
   return result;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct AppendResult {
     kGrewPart,    // the part is longer than its length after the copy
     kReadError,   // reading the part failed (err)
     kWriteError,  // writing the target failed (err)
+    kStopped,     // the progress callback asked to stop
   } kind = kOk;
   int err = 0;
   std::uint32_t crc = 0;  // the check value of the bytes appended
@@ -47,6 +49,11 @@ class PartAppender {
   // Whatever goes wrong, nothing of the part stays in the target.
   AppendResult Append(plat::File& In2, std::int64_t length);
 
+  // Told, on the copying thread, after each chunk of a part how many of its
+  // bytes are in the target; answering false stops the append (kStopped).
+  using Progress = std::function<bool(std::int64_t copied, std::int64_t length)>;
+  void SetProgress(Progress progress) { progress_ = std::move(progress); }
+
  private:
   AppendResult CopyInKernel(plat::File& In2, std::int64_t length);
   AppendResult CopyThroughMemory(plat::File& In2, std::int64_t length);
@@ -56,6 +63,7 @@ class PartAppender {
   bool kernel_copy_ = true;
   std::vector<unsigned char> copy_buf_;
   std::vector<unsigned char> check_buf_;
+  Progress progress_;
 };
 
 }  // namespace combine
