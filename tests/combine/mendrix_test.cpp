@@ -2,12 +2,20 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <sys/statvfs.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 #include "fixture.h"
+#include "combine/crc32.h"
+#include "combine/partcheck.h"
 #include "platform/version.h"
 
 namespace {
@@ -449,6 +457,219 @@ TEST(Mendrix, FolderOrControlFileOperand) {
   EXPECT_EQ(r.status, 64);
   EXPECT_EQ(r.err, "mendrix: P.CTL is a FIFO, neither a folder nor a control file\n");
   EXPECT_EQ(r.out, "");
+}
+
+// Every other part to fetch again is listed after the report of the first.
+TEST(Mendrix, ListsEveryBadPart) {
+  Scratch dir;
+  Download d = Split("DATA.ZIP", fixture::Pattern(140000, 5), {20000, 20000, 20000, 20000, 20000, 20000, 20000});
+  Lay(dir.path(), d, "DATA.CTL");
+  auto flip = [&](int k) {
+    std::string bad = d.parts[static_cast<std::size_t>(k - 1)];
+    bad[777] ^= 0x40;
+    WriteFile(dir / ("DATA.00" + std::to_string(k)), bad);
+  };
+  flip(2);                                              // the first bad part: the usual report
+  std::filesystem::remove(dir / "DATA.003");            // missing
+  WriteFile(dir / "DATA.004", d.parts[3] + "extra");    // wrong size
+  flip(6);                                              // 5 is good, 6 fails its check
+  std::filesystem::remove(dir / "DATA.007");
+  std::filesystem::create_directory(dir / "DATA.007");  // not a file at all
+  auto r = RunIn(dir.path(), kMendrix, "y\n");
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.out, kBanner + Building("DATA.ZIP", 7) + Loaded(1) +
+                       "Loading part 2...\n\nPart 2 failed CRC check!\n"
+                       "\nPlease redownload part:\n"
+                       "   part: 2\n"
+                       " offset: 20000\n"
+                       " length: 20000\n"
+                       "\nOther parts to fetch again:\n"
+                       "   part 3 (DATA.003): missing\n"
+                       "   part 4 (DATA.004): improper size, 20005 bytes instead of 20000\n"
+                       "   part 6 (DATA.006): failed CRC check\n"
+                       "   part 7 (DATA.007): not a usable part (a folder)\n");
+  EXPECT_EQ(ReadFile(dir / "DATA.ZIP").size(), 40000u);  // nothing copied after the bad part
+}
+
+// A part that is there but cannot be read is not called missing.  Root
+// reads anything, so as root the run is made as the user nobody.
+TEST(Mendrix, UnreadablePart) {
+  Scratch dir;
+  Download d = Sample();
+  Lay(dir.path(), d, "DATA.CTL");
+  std::filesystem::permissions(dir / "DATA.002", std::filesystem::perms::none);
+  std::filesystem::remove(dir / "DATA.003");
+  fixture::GiveToNobody(dir.path());
+  fixture::RunOptions options;
+  options.unprivileged = true;
+  auto r = RunIn(dir.path(), kMendrix, "y\n", options);
+  EXPECT_EQ(r.status, 6);
+  EXPECT_EQ(r.out, kBanner + Building("DATA.ZIP", 3) + Loaded(1) +
+                       "Loading part 2...\n\nPart 2 (DATA.002) could not be read: Permission denied\n"
+                       "\nOther parts to fetch again:\n"
+                       "   part 3 (DATA.003): missing\n");
+  EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.parts[0]);
+  EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"DATA.001", "DATA.002", "DATA.CTL", "DATA.ZIP"}));
+}
+
+// After a yes, what cannot be deleted is named with the reason; the line
+// that says the rest may go is not printed, and the status says so.  The
+// folder is read-only (the target is already there, and is rewritten).
+TEST(Mendrix, UndeletablePartsAreNamed) {
+  Scratch dir;
+  Download d = Sample();
+  Lay(dir.path(), d, "DATA.CTL");
+  WriteFile(dir / "DATA.ZIP", "an older download");
+  fixture::GiveToNobody(dir.path());
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                               std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+  struct Writable {
+    std::filesystem::path at;
+    ~Writable() { std::filesystem::permissions(at, std::filesystem::perms::owner_all); }
+  } writable{dir.path()};
+  fixture::RunOptions options;
+  options.unprivileged = true;
+  auto r = RunIn(dir.path(), kMendrix, "y\n", options);
+  EXPECT_EQ(r.status, 7);
+  EXPECT_EQ(r.out, kBanner + Building("DATA.ZIP", 3) + Loaded(3) + "\nDATA.ZIP built successfully!\n" +
+                       "\nShould Mendrix delete the parts now? "
+                       "\nCould not delete DATA.CTL: Permission denied"
+                       "\nCould not delete DATA.001: Permission denied"
+                       "\nCould not delete DATA.002: Permission denied"
+                       "\nCould not delete DATA.003: Permission denied"
+                       "\nExiting Mendrix\n");
+  EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.data);
+  EXPECT_EQ(ListFolder(dir.path()).size(), 5u);
+}
+
+// A link or another name of an input at the target's name: refused before
+// anything is written, and whatever it leads to is left alone.
+TEST(Mendrix, TargetThatIsALinkOrAnInput) {
+  const struct {
+    const char* what;
+    const char* target;  // the name made at the target's place
+    const char* to;      // what it is made a link to
+    bool symbolic;
+    const char* message;
+  } cases[] = {
+      {"a symbolic link out of the folder", "DATA.ZIP", "../VICTIM", true,
+       "DATA.ZIP is a symbolic link; Mendrix does not write through it.\n"},
+      {"a symbolic link to nothing", "DATA.ZIP", "../NEW", true,
+       "DATA.ZIP is a symbolic link; Mendrix does not write through it.\n"},
+      {"a hard link to a part", "DATA.ZIP", "DATA.002", false, "DATA.ZIP is the same file as part 2 (DATA.002).\n"},
+      {"a hard link in another case to a part", "data.zip", "DATA.003", false,
+       "DATA.ZIP is the same file as part 3 (DATA.003).\n"},
+      {"a hard link to the control file", "Data.Zip", "DATA.CTL", false,
+       "DATA.ZIP is the same file as the control file DATA.CTL.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch top;
+    auto dir = top / "dl";
+    std::filesystem::create_directory(dir);
+    WriteFile(top / "VICTIM", "precious");
+    Download d = Sample();
+    Lay(dir, d, "DATA.CTL");
+    if (c.symbolic)
+      std::filesystem::create_symlink(c.to, dir / c.target);
+    else
+      std::filesystem::create_hard_link(dir / c.to, dir / c.target);
+    auto r = RunIn(dir, kMendrix, "y\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, kBanner + c.message + "Nothing was changed.\n");
+    EXPECT_EQ(ReadFile(top / "VICTIM"), "precious");
+    EXPECT_FALSE(std::filesystem::exists(top / "NEW"));
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_EQ(ReadFile(dir / ("DATA.00" + std::to_string(k))), d.parts[static_cast<std::size_t>(k - 1)]);
+    EXPECT_EQ(ReadFile(dir / "DATA.CTL"), d.control);
+  }
+}
+
+// Only ordinary files are parts; the others are named, never opened in a
+// way that waits (a FIFO would hold the run for ever).
+TEST(Mendrix, PartsThatAreNotFiles) {
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+  } cases[] = {
+      {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+      {"a device", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+      {"a socket",
+       [](const std::filesystem::path& p) {
+         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         ASSERT_LT(p.string().size(), sizeof addr.sun_path);
+         std::strcpy(addr.sun_path, p.c_str());
+         ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+         close(fd);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch dir;
+    Download d = Sample();
+    Lay(dir.path(), d, "DATA.CTL");
+    std::filesystem::remove(dir / "DATA.002");
+    c.make(dir / "DATA.002");
+    auto r = RunIn(dir.path(), kMendrix, "y\n");
+    EXPECT_EQ(r.status, 6);  // -2 would mean it hung and was killed
+    EXPECT_EQ(r.out, kBanner + Building("DATA.ZIP", 3) + Loaded(1) + "Loading part 2...\n\nPart 2 (DATA.002) is not a usable part: it is " +
+                         c.what + ", not an ordinary file.\n");
+    EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.parts[0]);
+  }
+}
+
+// Names from the folder listing or the control file never reach the
+// terminal as control sequences.
+TEST(Mendrix, NamesArePrintedHarmless) {
+  Scratch dir;
+  Download d = Split("A.ZIP", "aaaa", {4});
+  const std::string osc = "\x1b]52;c;QQ==\x07";  // a clipboard write
+  WriteFile(dir / (osc + ".CTL"), "X.ZIP\r\n");   // taken first ("\x1b" < "A"), and broken
+  Lay(dir.path(), d, "A.CTL");
+  auto r = RunIn(dir.path(), kMendrix, "y\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, kBanner + "Using ?]52;c;QQ==?.CTL (2 control files here)\n"
+                             "The control file ?]52;c;QQ==?.CTL is not usable, line 2: missing; the file ends too soon.\n"
+                             "Nothing was changed.\n");
+  EXPECT_EQ(combine::Printable("caf\xc3\xa9 \xc2\x9b" "2J \xff."), "caf\xc3\xa9 ??2J ?.");  // each byte of a C1 control
+}
+
+// Lines reach a pipe as they are completed, while the run goes on, and a
+// stop signal during the copy cuts the target back to the parts that passed.
+TEST(Mendrix, LinesAsTheyComeAndStopSignals) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    Scratch dir;
+    // A big middle part (sparse zeros, whose check value is 0) keeps the
+    // copy going long after the first line is out.
+    const std::int64_t big = std::int64_t{512} << 20;
+    std::string first = fixture::Pattern(100000, 6), last = fixture::Pattern(100000, 7);
+    auto crc = [](const std::string& s) {
+      return std::to_string(combine::FastCRC(reinterpret_cast<const unsigned char*>(s.data()), s.size(), 0));
+    };
+    WriteFile(dir / "BIG.CTL", "BIG.BIN\r\n3\r\n0\r\n100000\r\n" + crc(first) + "\r\n100000\r\n" +
+                                   std::to_string(big) + "\r\n0\r\n" + std::to_string(100000 + big) +
+                                   "\r\n100000\r\n" + crc(last) + "\r\n");
+    WriteFile(dir / "BIG.001", first);
+    WriteFile(dir / "BIG.002", "");
+    std::filesystem::resize_file(dir / "BIG.002", static_cast<std::uintmax_t>(big));
+    WriteFile(dir / "BIG.003", last);
+
+    fixture::Child child(dir.path(), kMendrix);
+    ASSERT_TRUE(child.ReadUntil("Loading part 1... done.\n")) << child.out();
+    EXPECT_LT(std::filesystem::file_size(dir / "BIG.BIN"), static_cast<std::uintmax_t>(big));
+    ASSERT_TRUE(child.ReadUntil("Loading part 2...")) << child.out();
+    child.Signal(sig);
+    EXPECT_EQ(child.Wait(), 128 + sig);
+    EXPECT_EQ(child.out(), kBanner + Building("BIG.BIN", 3) + Loaded(1) +
+                               "Loading part 2...\n\nInterrupted: BIG.BIN cut back to the parts that passed (1 of 3); "
+                               "no part was deleted.\n");
+    EXPECT_EQ(ReadFile(dir / "BIG.BIN"), first);
+    EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"BIG.001", "BIG.002", "BIG.003", "BIG.BIN", "BIG.CTL"}));
+  }
 }
 
 }  // namespace
