@@ -1,9 +1,11 @@
 #include "fixture.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,15 +115,28 @@ RunResult RunIn(const fs::path& dir, const std::string& program, const std::stri
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
   bool drop = options.unprivileged && geteuid() == 0;
+  // A terminal in place of one of the pipes: the test holds its master side.
+  int master = -1, slave = -1;
+  if (options.terminal != RunOptions::kNoTerminal) {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no terminal");
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    termios t{};
+    if (slave < 0 || tcgetattr(slave, &t) != 0) throw std::runtime_error("no terminal");
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tcsetattr(slave, TCSANOW, &t);
+  }
   pid_t pid = fork();
   if (pid == 0) {
     if (options.no_stdin)
       close(0);
     else
-      dup2(in_pipe[0], 0);
-    dup2(out_pipe[1], 1);
+      dup2(options.terminal == RunOptions::kInputTerminal ? slave : in_pipe[0], 0);
+    dup2(options.terminal == RunOptions::kOutputTerminal ? slave : out_pipe[1], 1);
     dup2(err_pipe[1], 2);
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], master, slave})
+      if (fd >= 0) close(fd);
     if (chdir(dir.c_str()) != 0) _exit(126);
     if (drop && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(125);
     if (options.file_size_limit >= 0) {
@@ -139,15 +154,21 @@ RunResult RunIn(const fs::path& dir, const std::string& program, const std::stri
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
+  if (slave >= 0) close(slave);
   // The input is small; the program reads it only at the end, so write it
   // first and close, then collect the output.
+  int in_fd = options.terminal == RunOptions::kInputTerminal ? master : in_pipe[1];
   std::size_t put = 0;
   while (!options.no_stdin && put < input.size()) {
-    ssize_t n = write(in_pipe[1], input.data() + put, input.size() - put);
+    ssize_t n = write(in_fd, input.data() + put, input.size() - put);
     if (n <= 0) break;
     put += static_cast<std::size_t>(n);
   }
   close(in_pipe[1]);
+  if (options.terminal == RunOptions::kOutputTerminal) {
+    close(out_pipe[0]);
+    out_pipe[0] = master;  // read until the terminal's other side is gone
+  }
   RunResult r;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   bool killed = false;
@@ -171,6 +192,7 @@ RunResult RunIn(const fs::path& dir, const std::string& program, const std::stri
     if (f.fd >= 0) close(f.fd);
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
+  if (options.terminal == RunOptions::kInputTerminal) close(master);
   r.status = killed ? -2 : StatusOf(wstatus);
   return r;
 }

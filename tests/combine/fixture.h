@@ -57,6 +57,10 @@ struct RunOptions {
   bool no_stdin = false;          // start it with standard input closed, not just empty
   bool unprivileged = false;      // as root, run it as the user nobody (kNobody)
   long long file_size_limit = -1; // a limit on the size of the files it writes (SIGXFSZ ignored)
+  enum Terminal { kNoTerminal, kInputTerminal, kOutputTerminal } terminal = kNoTerminal;
+  // kInputTerminal: standard input is a terminal (no echo) that is handed
+  // the input; kOutputTerminal: standard output is one (no output
+  // processing), read as out.
 };
 
 inline constexpr unsigned kNobody = 65534;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <regex>
 
 #include "fixture.h"
 #include "combine/crc32.h"
@@ -669,6 +670,43 @@ TEST(Mendrix, LinesAsTheyComeAndStopSignals) {
                                "no part was deleted.\n");
     EXPECT_EQ(ReadFile(dir / "BIG.BIN"), first);
     EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"BIG.001", "BIG.002", "BIG.003", "BIG.BIN", "BIG.CTL"}));
+  }
+}
+
+// On a terminal a long part shows its percentage in place, wiped before
+// " done."; with the progress taken out, the transcript is the usual one.
+TEST(Mendrix, ProgressOnATerminalOnly) {
+  Scratch dir;
+  const std::int64_t big = std::int64_t{64} << 20;  // zeros: check value 0
+  WriteFile(dir / "BIG.CTL", "BIG.BIN\r\n1\r\n0\r\n" + std::to_string(big) + "\r\n0\r\n");
+  WriteFile(dir / "BIG.001", "");
+  std::filesystem::resize_file(dir / "BIG.001", static_cast<std::uintmax_t>(big));
+  fixture::RunOptions options;
+  options.args = {"-n"};
+  options.terminal = fixture::RunOptions::kOutputTerminal;
+  auto r = RunIn(dir.path(), kMendrix, "", options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("100%\b\b\b\b    \b\b\b\b done.\n"), std::string::npos) << r.out;
+  std::string plain = std::regex_replace(r.out, std::regex("([ 0-9]{3}%|    )\b\b\b\b"), "");
+  std::string expected = Success("BIG.BIN", 1, false);
+  expected.erase(expected.find("\nShould"), std::string("\nShould Mendrix delete the parts now? ").size());
+  EXPECT_EQ(plain, expected);
+}
+
+// Output to a file or a pipe while the answer comes from a terminal: the
+// question is shown on standard error too.  Not when both are redirected.
+TEST(Mendrix, QuestionOnStandardErrorWhenOnlyInputIsATerminal) {
+  for (bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "input from a terminal" : "input from a pipe");
+    Scratch dir;
+    Download d = Sample();
+    Lay(dir.path(), d, "DATA.CTL");
+    fixture::RunOptions options;
+    if (terminal) options.terminal = fixture::RunOptions::kInputTerminal;
+    auto r = RunIn(dir.path(), kMendrix, "n\n", options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, Success("DATA.ZIP", 3, false));
+    EXPECT_EQ(r.err, terminal ? "Should Mendrix delete the parts now? " : "");
   }
 }
 
