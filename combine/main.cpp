@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "combine/append.h"
 #include "combine/control.h"
 #include "combine/crc32.h"
+#include "platform/copy.h"
 #include "platform/files.h"
 #include "platform/stdstreams.h"
 
@@ -29,7 +31,8 @@ enum Status {
   kPartMissing = 3,
   kPartWrongSize = 4,
   kPartBadCrc = 5,
-  kIoError = 6,        // the target could not be created, written or closed, or a part read
+  kIoError = 6,        // the target could not be created, written, closed or flushed, a part
+                       // read, or memory had
 };
 
 // Everything a control file can hold for 999 parts fits well in this.
@@ -113,6 +116,12 @@ bool CopyPart(int n, const std::string& FPart, const ControlFile& ctl, const Par
     case combine::AppendResult::kWriteError:
       std::printf("\n\nCould not write part %d to %s: %s\n", n, target, plat::ErrorText(r.err).c_str());
       break;
+    case combine::AppendResult::kTargetChanged:
+      std::printf("\n\n%s was cut short by another program while part %d went in.\n", target, n);
+      break;
+    case combine::AppendResult::kNoMemory:
+      std::printf("\n\nNot enough memory to copy part %d (%s).\n", n, part);
+      break;
   }
   return false;
 }
@@ -195,6 +204,12 @@ int Run() {
   plat::ReadInputLine(answer);
   char response = answer.empty() ? '\0' : answer[0];
   if (response == 'Y' || response == 'y') {
+    // On the disk itself before the only other copy of its bytes goes.
+    if ((err = plat::SyncToDisk(ctl.FName)) != 0) {
+      std::printf("\nCould not put %s on the disk: %s\nNothing was deleted.\n", ctl.FName.c_str(),
+                  plat::ErrorText(err).c_str());
+      return kIoError;
+    }
     DeleteParts(*control, ctl);
     std::printf("\nYou can also safely delete MENDRIX.EXE now.");
   } else {
@@ -208,7 +223,12 @@ int Run() {
 
 int main() {
   plat::SetConsoleBuffering();
-  int status = Run();
+  int status = kIoError;
+  try {
+    status = Run();
+  } catch (const std::bad_alloc&) {
+    std::printf("\n\nNot enough memory to go on; nothing was deleted.\n");
+  }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) return status == kBuilt ? kIoError : status;
   return status;
 }
