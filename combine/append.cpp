@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <future>
+#include <new>
+#include <system_error>
 
 #include "combine/crc32.h"
+#include "platform/changehook.h"
 #include "platform/copy.h"
 
 namespace combine {
@@ -12,36 +15,46 @@ namespace {
 
 struct Checked {
   std::uint32_t crc = 0;
-  int err = 0;  // EFAULT: the part was cut short under the check
+  int err = 0;  // EFAULT: the target was cut short under the check
 };
 
-// The check value of len bytes of the part from offset, continuing crc, read
-// again a cache-sized block at a time.
-Checked CheckRange(plat::File& In2, std::vector<unsigned char>& buf, std::int64_t offset, std::int64_t len,
-                   std::uint32_t crc) {
-  while (len > 0) {
-    auto n = static_cast<std::size_t>(std::min<std::int64_t>(len, static_cast<std::int64_t>(buf.size())));
-    std::int64_t got = In2.ReadAt(buf.data(), n, offset);
-    if (got < 0) return {crc, errno};
-    if (got != static_cast<std::int64_t>(n)) return {crc, EFAULT};  // cut short under us
-    crc = FastCRC(buf.data(), n, crc);
-    offset += got;
-    len -= got;
-  }
-  return {crc, 0};
+void AddToCheck(void* context, const unsigned char* bytes, std::size_t n) {
+  auto* crc = static_cast<std::uint32_t*>(context);
+  *crc = FastCRC(bytes, n, *crc);
+}
+
+// The check value of len bytes of the target from offset, continuing crc,
+// taken over the bytes where the target holds them.
+Checked CheckTarget(plat::File* Out, std::int64_t offset, std::int64_t len, std::uint32_t crc) {
+  Checked c{crc, 0};
+  c.err = plat::VisitRange(*Out, offset, len, AddToCheck, &c.crc);
+  return c;
 }
 
 }  // namespace
 
 PartAppender::PartAppender(plat::File& Out, bool kernel_copy) : Out_(Out), kernel_copy_(kernel_copy) {}
 
+bool PartAppender::Report(std::int64_t done, std::int64_t length) {
+  return !progress_ || progress_(done, length);
+}
+
 AppendResult PartAppender::Append(plat::File& In2, std::int64_t length) {
-  AppendResult result = kernel_copy_ ? CopyInKernel(In2, length) : CopyThroughMemory(In2, length);
+  AppendResult result;
+  try {
+    result = kernel_copy_ ? CopyInKernel(In2, length) : CopyThroughMemory(In2, length);
+  } catch (const std::bad_alloc&) {
+    result = AppendResult{AppendResult::kNoMemory, ENOMEM, 0};
+  }
   if (result.kind == AppendResult::kOk) {
     std::int64_t now = In2.Length();
     if (now > length) result.kind = AppendResult::kGrewPart;
     if (now < length) result.kind = AppendResult::kShortPart;
   }
+  // The part's bytes all went in where they belong unless someone else cut
+  // or stretched the target meanwhile.
+  if (result.kind == AppendResult::kOk && Out_.Length() != out_end_ + length)
+    result.kind = AppendResult::kTargetChanged;
   if (result.kind == AppendResult::kOk) {
     out_end_ += length;
   } else {
@@ -56,18 +69,35 @@ AppendResult PartAppender::Append(plat::File& In2, std::int64_t length) {
 AppendResult PartAppender::CopyInKernel(plat::File& In2, std::int64_t length) {
   AppendResult result;
   std::future<Checked> checking;  // the check of the chunk before the one being copied
-  std::uint32_t crc = 0;
+  Checked checked;                // the check value so far, or the first failure
   std::int64_t copied = 0;
 
-  // Waits for the check under way, if any; false when it failed.
+  // Waits for the check under way, if any; false when a check failed.
   auto settle = [&]() -> bool {
-    if (!checking.valid()) return true;
-    Checked c = checking.get();
-    crc = c.crc;
-    if (c.err == 0) return true;
-    result.kind = c.err == EFAULT ? AppendResult::kShortPart : AppendResult::kReadError;
-    result.err = c.err;
+    if (checking.valid()) checked = checking.get();
+    if (checked.err == 0) return true;
+    result.kind = checked.err == EFAULT ? AppendResult::kTargetChanged : AppendResult::kWriteError;
+    result.err = checked.err;
     return false;
+  };
+
+  // Checks the chunk at offset: on the second thread while the next chunk
+  // is copied, or here for the last chunk of the part and whenever no thread
+  // can be had (a process or thread limit), which gives the same value.
+  auto check = [&](std::int64_t offset, std::int64_t len, bool last) {
+    if (threads_ && !last) {
+      try {
+        if (plat::ThreadsRefused())
+          throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        checking = std::async(std::launch::async, CheckTarget, &Out_, offset, len, checked.crc);
+        return;
+      } catch (const std::system_error&) {
+        threads_ = false;
+      } catch (const std::bad_alloc&) {
+        threads_ = false;
+      }
+    }
+    checked = CheckTarget(&Out_, offset, len, checked.crc);
   };
 
   while (copied < length) {
@@ -87,29 +117,27 @@ AppendResult PartAppender::CopyInKernel(plat::File& In2, std::int64_t length) {
       return result;
     }
     if (got == 0) {
-      settle();
-      result.kind = AppendResult::kShortPart;
+      if (settle()) result.kind = AppendResult::kShortPart;
       return result;
     }
     if (!settle()) return result;
-    check_buf_.resize(kCheckBlock);
-    checking = std::async(std::launch::async, CheckRange, std::ref(In2), std::ref(check_buf_), copied, got, crc);
+    check(out_end_ + copied, got, copied + got == length);
     copied += got;
-    if (progress_ && !progress_(copied, length)) {
+    if (!Report(copied, length)) {
       settle();
       result.kind = AppendResult::kStopped;
       return result;
     }
   }
   if (!settle()) return result;
-  result.crc = crc;
+  result.crc = checked.crc;
   return result;
 }
 
 AppendResult PartAppender::CopyThroughMemory(plat::File& In2, std::int64_t length) {
   AppendResult result;
-  copy_buf_.resize(1 << 20);
-  std::int64_t copied = 0;
+  copy_buf_.resize(kBuffer);
+  std::int64_t copied = 0, reported = 0;
   std::uint32_t crc = 0;
   if (In2.Seek(0) != 0) {
     result.kind = AppendResult::kReadError;
@@ -118,7 +146,7 @@ AppendResult PartAppender::CopyThroughMemory(plat::File& In2, std::int64_t lengt
   }
   while (copied < length) {
     auto want = static_cast<std::size_t>(std::min<std::int64_t>(length - copied, static_cast<std::int64_t>(copy_buf_.size())));
-    std::int64_t got = In2.Read(copy_buf_.data(), want);
+    std::int64_t got = plat::ReadChunk(In2, copy_buf_.data(), want);
     if (got < 0) {
       result.kind = AppendResult::kReadError;
       result.err = errno;
@@ -128,6 +156,7 @@ AppendResult PartAppender::CopyThroughMemory(plat::File& In2, std::int64_t lengt
       result.kind = AppendResult::kShortPart;
       return result;
     }
+    // The value is taken over the very bytes that are then written.
     crc = FastCRC(copy_buf_.data(), static_cast<std::size_t>(got), crc);
     if (int err = Out_.WriteAll(copy_buf_.data(), static_cast<std::size_t>(got))) {
       result.kind = AppendResult::kWriteError;
@@ -135,9 +164,12 @@ AppendResult PartAppender::CopyThroughMemory(plat::File& In2, std::int64_t lengt
       return result;
     }
     copied += got;
-    if (progress_ && !progress_(copied, length)) {
-      result.kind = AppendResult::kStopped;
-      return result;
+    if (copied - reported >= static_cast<std::int64_t>(kChunk) || copied == length) {
+      if (!Report(copied, length)) {
+        result.kind = AppendResult::kStopped;
+        return result;
+      }
+      reported = copied;
     }
   }
   result.crc = crc;

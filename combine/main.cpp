@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "combine/control.h"
 #include "combine/crc32.h"
 #include "combine/partcheck.h"
+#include "platform/copy.h"
 #include "platform/fileinfo.h"
 #include "platform/files.h"
 #include "platform/signals.h"
@@ -39,8 +41,8 @@ enum Status {
   kPartMissing = 3,
   kPartWrongSize = 4,
   kPartBadCrc = 5,
-  kIoError = 6,         // a part not usable or not readable, too little space, or the target
-                        // could not be created, written or closed
+  kIoError = 6,         // a part not usable or not readable, too little space, the target
+                        // could not be created, written, closed or flushed, or memory had
   kNotDeleted = 7,      // built, but a part or the control file could not be deleted
   kUsage = 64,          // the command line was refused
 };
@@ -245,6 +247,12 @@ Copied CopyPart(int n, const std::string& FPart, const ControlFile& ctl, const P
       std::printf("\n\nCould not write part %d to %s: %s\n", n, Printable(ctl.FName).c_str(),
                   plat::ErrorText(r.err).c_str());
       return Copied::kWriteFailed;
+    case combine::AppendResult::kTargetChanged:
+      std::printf("\n\n%s was cut short by another program while part %d went in.\n", Printable(ctl.FName).c_str(), n);
+      return Copied::kWriteFailed;
+    case combine::AppendResult::kNoMemory:
+      std::printf("\n\nNot enough memory to copy part %d (%s).\n", n, part.c_str());
+      return Copied::kWriteFailed;
   }
   return Copied::kBadPart;
 }
@@ -323,7 +331,7 @@ int Run(std::string control, CommandLine::Answer answer) {
 
   ProgressLine progress(plat::IsTerminal(stdout));
   combine::PartAppender appender(Out);
-  appender.SetProgress([&progress](std::int64_t copied, std::int64_t length) {
+  appender.OnProgress([&progress](std::int64_t copied, std::int64_t length) {
     progress.Show(copied, length);
     return plat::StopSignal() == 0;
   });
@@ -375,6 +383,12 @@ int Run(std::string control, CommandLine::Answer answer) {
   bool yes = answer == CommandLine::kAsk ? AskToDelete() : answer == CommandLine::kYes;
   int status = kBuilt;
   if (yes) {
+    // On the disk itself before the only other copy of its bytes goes.
+    if ((err = plat::SyncToDisk(ctl.FName)) != 0) {
+      std::printf("\nCould not put %s on the disk: %s\nNothing was deleted.\n", Printable(ctl.FName).c_str(),
+                  plat::ErrorText(err).c_str());
+      return kIoError;
+    }
     if (DeleteParts(control, ctl))
       std::printf("\nYou can also safely delete MENDRIX.EXE now.");
     else
@@ -431,7 +445,12 @@ int main(int argc, char** argv) {
   } else if (cl.has_operand && !EnterOperand(cl.operand, control)) {
     return kUsage;
   } else {
-    status = Run(control, cl.answer);
+    try {
+      status = Run(control, cl.answer);
+    } catch (const std::bad_alloc&) {
+      std::printf("\n\nNot enough memory to go on; nothing was deleted.\n");
+      status = kIoError;
+    }
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) return status == kBuilt ? kIoError : status;
   return status;

@@ -1,5 +1,7 @@
 #include "platform/changehook.h"
 
+#include <atomic>
+
 namespace plat {
 namespace {
 ChangeHook g_hook = nullptr;
@@ -14,5 +16,27 @@ ChangeHook SetChangeHook(ChangeHook hook) {
 void BeforeChange(Change what) {
   if (g_hook != nullptr) g_hook(what);
 }
+
+}  // namespace plat
+
+namespace plat {
+namespace {
+TakenHook g_taken = nullptr;
+std::atomic<bool> g_threads_refused{false};
+}  // namespace
+
+TakenHook SetTakenHook(TakenHook hook) {
+  TakenHook old = g_taken;
+  g_taken = hook;
+  return old;
+}
+
+void AfterTaking(int fd) {
+  if (g_taken != nullptr) g_taken(fd);
+}
+
+void RefuseThreads(bool refused) { g_threads_refused = refused; }
+
+bool ThreadsRefused() { return g_threads_refused; }
 
 }  // namespace plat
