@@ -218,7 +218,7 @@ enum class Copied { kOk, kBadPart, kWriteFailed, kStopped };
 // value.  On a failure prints a message naming the part and the target; the
 // target then holds the earlier parts only.
 Copied CopyPart(int n, const std::string& FPart, const ControlFile& ctl, const PartEntry& e,
-                combine::PartAppender& appender, std::uint32_t& newcrc) {
+                combine::PartAppender& appender, ProgressLine& progress, std::uint32_t& newcrc) {
   newcrc = 0;
   if (e.length == 0) return Copied::kOk;  // an empty part may even be absent: nothing to read
   plat::File In2;
@@ -227,6 +227,7 @@ Copied CopyPart(int n, const std::string& FPart, const ControlFile& ctl, const P
     return Copied::kBadPart;
   }
   combine::AppendResult r = appender.Append(In2, e.length);
+  progress.Clear();
   std::string part = Printable(FPart);
   switch (r.kind) {
     case combine::AppendResult::kOk:
@@ -350,8 +351,7 @@ int Run(std::string control, CommandLine::Answer answer) {
       status = ReportBadPart(n, FPart, ctl, e, s);
     } else {
       std::uint32_t newcrc = 0;
-      Copied copied = CopyPart(n, FPart, ctl, e, appender, newcrc);
-      progress.Clear();
+      Copied copied = CopyPart(n, FPart, ctl, e, appender, progress, newcrc);
       if (copied == Copied::kStopped) Interrupted(plat::StopSignal(), Out, ctl, passed, passed_end);
       if (copied == Copied::kWriteFailed) return kIoError;
       if (copied == Copied::kBadPart) {
