@@ -235,7 +235,7 @@ TEST_P(Append, StoppedByTheProgressCallback) {
   ASSERT_EQ(appender.Append(In1, 1000).kind, AppendResult::kOk);
   bool stop = true;
   appender.OnProgress([&](std::int64_t, std::int64_t) { return !stop; });
-  const std::int64_t length = 2 * PartAppender::kChunk + 5;
+  const std::int64_t length = PartAppender::kChunk + 5;
   WriteFile(dir / "P2", fixture::Pattern(static_cast<std::size_t>(length), 2));
   plat::File In2 = Open(dir / "P2");
   EXPECT_EQ(appender.Append(In2, length).kind, AppendResult::kStopped);
