@@ -2,33 +2,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <future>
 #include <new>
-#include <system_error>
 
 #include "combine/crc32.h"
-#include "platform/changehook.h"
 #include "platform/copy.h"
 
 namespace combine {
 namespace {
 
-struct Checked {
-  std::uint32_t crc = 0;
-  int err = 0;  // EFAULT: the target was cut short under the check
-};
-
 void AddToCheck(void* context, const unsigned char* bytes, std::size_t n) {
   auto* crc = static_cast<std::uint32_t*>(context);
   *crc = FastCRC(bytes, n, *crc);
-}
-
-// The check value of len bytes of the target from offset, continuing crc,
-// taken over the bytes where the target holds them.
-Checked CheckTarget(plat::File* Out, std::int64_t offset, std::int64_t len, std::uint32_t crc) {
-  Checked c{crc, 0};
-  c.err = plat::VisitRange(*Out, offset, len, AddToCheck, &c.crc);
-  return c;
 }
 
 }  // namespace
@@ -68,38 +52,8 @@ AppendResult PartAppender::Append(plat::File& In2, std::int64_t length) {
 
 AppendResult PartAppender::CopyInKernel(plat::File& In2, std::int64_t length) {
   AppendResult result;
-  std::future<Checked> checking;  // the check of the chunk before the one being copied
-  Checked checked;                // the check value so far, or the first failure
-  std::int64_t copied = 0;
-
-  // Waits for the check under way, if any; false when a check failed.
-  auto settle = [&]() -> bool {
-    if (checking.valid()) checked = checking.get();
-    if (checked.err == 0) return true;
-    result.kind = checked.err == EFAULT ? AppendResult::kTargetChanged : AppendResult::kWriteError;
-    result.err = checked.err;
-    return false;
-  };
-
-  // Checks the chunk at offset: on the second thread while the next chunk
-  // is copied, or here for the last chunk of the part and whenever no thread
-  // can be had (a process or thread limit), which gives the same value.
-  auto check = [&](std::int64_t offset, std::int64_t len, bool last) {
-    if (threads_ && !last) {
-      try {
-        if (plat::ThreadsRefused())
-          throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        checking = std::async(std::launch::async, CheckTarget, &Out_, offset, len, checked.crc);
-        return;
-      } catch (const std::system_error&) {
-        threads_ = false;
-      } catch (const std::bad_alloc&) {
-        threads_ = false;
-      }
-    }
-    checked = CheckTarget(&Out_, offset, len, checked.crc);
-  };
-
+  std::uint32_t crc = 0;
+  std::int64_t copied = 0, reported = 0;
   while (copied < length) {
     auto want = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, length - copied));
     std::int64_t got = plat::CopyChunk(In2, Out_, want);
@@ -109,7 +63,6 @@ AppendResult PartAppender::CopyInKernel(plat::File& In2, std::int64_t length) {
         kernel_copy_ = false;  // this part and every later one go through memory
         return CopyThroughMemory(In2, length);
       }
-      if (!settle()) return result;
       // The kernel does not say which side failed; these are the target's.
       bool target = err == ENOSPC || err == EFBIG || err == EDQUOT;
       result.kind = target ? AppendResult::kWriteError : AppendResult::kReadError;
@@ -117,20 +70,26 @@ AppendResult PartAppender::CopyInKernel(plat::File& In2, std::int64_t length) {
       return result;
     }
     if (got == 0) {
-      if (settle()) result.kind = AppendResult::kShortPart;
+      result.kind = AppendResult::kShortPart;
       return result;
     }
-    if (!settle()) return result;
-    check(out_end_ + copied, got, copied + got == length);
-    copied += got;
-    if (!Report(copied, length)) {
-      settle();
-      result.kind = AppendResult::kStopped;
+    // Checked at once, in the target, while the bytes are still in this
+    // core's cache.
+    if (int err = plat::VisitRange(Out_, out_end_ + copied, got, AddToCheck, &crc)) {
+      result.kind = err == EFAULT ? AppendResult::kTargetChanged : AppendResult::kWriteError;
+      result.err = err;
       return result;
+    }
+    copied += got;
+    if (copied - reported >= kReportEvery || copied == length) {
+      if (!Report(copied, length)) {
+        result.kind = AppendResult::kStopped;
+        return result;
+      }
+      reported = copied;
     }
   }
-  if (!settle()) return result;
-  result.crc = checked.crc;
+  result.crc = crc;
   return result;
 }
 
@@ -164,7 +123,7 @@ AppendResult PartAppender::CopyThroughMemory(plat::File& In2, std::int64_t lengt
       return result;
     }
     copied += got;
-    if (copied - reported >= static_cast<std::int64_t>(kChunk) || copied == length) {
+    if (copied - reported >= kReportEvery || copied == length) {
       if (!Report(copied, length)) {
         result.kind = AppendResult::kStopped;
         return result;

@@ -5,14 +5,15 @@
 // the target's bytes just written, where they lie (a read-only mapping of
 // that range of the target), never over a second read of the part: what
 // passes the check is what is in the target, also when the part changes
-// while it is copied.  A second thread checks one chunk while the kernel
-// copies the next, so one core copies and the other checks; when no thread
-// can be started the same checks run on the caller's thread, with the same
-// results.  When the kernel cannot copy between the two files, the part goes
+// while it is copied.  Each chunk is checked as soon as it is copied, on the
+// same thread, while its bytes are still in the core's cache: measured, that
+// costs less than handing the check to a second core, which has to fetch
+// every byte again from memory, and it needs no thread that could fail to
+// start.  When the kernel cannot copy between the two files, the part goes
 // through a buffer instead (read, check the buffer, write it).  A part or a
 // target cut short under the copy or the check is an error, never a short
-// copy.  Memory use is at most one copy buffer whatever the size of the
-// parts.
+// copy.  Memory use is a mapped window of 1 MiB and at most one copy buffer,
+// whatever the size of the parts.
 #pragma once
 
 #include <cstdint>
@@ -41,17 +42,19 @@ struct AppendResult {
 
 class PartAppender {
  public:
-  // Big enough that the per-chunk costs vanish, small enough that the last
-  // chunk of a part, whose check cannot overlap a copy, is short.
-  static constexpr std::size_t kChunk = 16 << 20;
+  // Big enough that the per-chunk calls cost little, small enough that the
+  // chunk is still in the core's cache when it is checked.
+  static constexpr std::size_t kChunk = 512 << 10;
+  // How often progress is told.
+  static constexpr std::int64_t kReportEvery = 16 << 20;
   // The buffer of a copy through memory.
   static constexpr std::size_t kBuffer = 1 << 20;
 
   // Told how far the part has gone: bytes of it in the target so far and its
-  // length.  Called on the caller's thread after every chunk (16 MiB: a few
-  // times a second at most on a fast disk), the last time with done ==
-  // length; not called for an empty part.  Answering false stops the
-  // append there (kStopped).
+  // length.  Called after every 16 MiB (a few times a second at most on a
+  // fast disk) and at the end of the part, the last time with done ==
+  // length; not called for an empty part.
+  // Answering false stops the append there (kStopped).
   using Progress = std::function<bool(std::int64_t done, std::int64_t length)>;
 
   // Out must be open for reading and writing, positioned at its end.
@@ -73,7 +76,6 @@ class PartAppender {
   plat::File& Out_;
   std::int64_t out_end_ = 0;  // where the next part lands in the target
   bool kernel_copy_ = true;
-  bool threads_ = true;  // false once a check thread could not be started
   std::vector<unsigned char> copy_buf_;
   Progress progress_;
 };

@@ -1,7 +1,5 @@
 #include "platform/changehook.h"
 
-#include <atomic>
-
 namespace plat {
 namespace {
 ChangeHook g_hook = nullptr;
@@ -22,7 +20,6 @@ void BeforeChange(Change what) {
 namespace plat {
 namespace {
 TakenHook g_taken = nullptr;
-std::atomic<bool> g_threads_refused{false};
 }  // namespace
 
 TakenHook SetTakenHook(TakenHook hook) {
@@ -34,9 +31,5 @@ TakenHook SetTakenHook(TakenHook hook) {
 void AfterTaking(int fd) {
   if (g_taken != nullptr) g_taken(fd);
 }
-
-void RefuseThreads(bool refused) { g_threads_refused = refused; }
-
-bool ThreadsRefused() { return g_threads_refused; }
 
 }  // namespace plat

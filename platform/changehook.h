@@ -21,7 +21,7 @@ void BeforeChange(Change what);
 
 }  // namespace plat
 
-// Two more seams of the same kind, for tests of what a program does when the
+// One more seam of the same kind, for tests of what a program does when the
 // world moves under it.
 namespace plat {
 
@@ -36,10 +36,5 @@ TakenHook SetTakenHook(TakenHook hook);
 
 // Called by the platform layer after each chunk taken for a copy.
 void AfterTaking(int fd);
-
-// While refused, helper threads fail to start, as they do when a process or
-// thread limit is reached; the programs then do the work on their own thread.
-void RefuseThreads(bool refused);
-bool ThreadsRefused();
 
 }  // namespace plat

@@ -1,6 +1,7 @@
 #include "platform/copy.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,8 +69,14 @@ class BusGuard {
 // Visits n mapped bytes; EFAULT when a page faults under the visit.
 int GuardedVisit(const unsigned char* bytes, std::size_t n, RangeVisitor visit, void* context) {
   sigjmp_buf landing;
-  if (sigsetjmp(landing, 1) != 0) {
+  // The signal mask is not saved (a system call on every visit); a landing
+  // unblocks SIGBUS itself, which the handler's frame left blocked.
+  if (sigsetjmp(landing, 0) != 0) {
     t_landing = nullptr;
+    sigset_t bus;
+    sigemptyset(&bus);
+    sigaddset(&bus, SIGBUS);
+    pthread_sigmask(SIG_UNBLOCK, &bus, nullptr);
     return EFAULT;
   }
   t_landing = &landing;
@@ -123,9 +130,9 @@ std::int64_t ReadChunk(File& in, void* buf, std::size_t n) {
 
 int VisitRange(File& f, std::int64_t offset, std::int64_t len, RangeVisitor visit, void* context) {
   if (len <= 0) return 0;
-  if (int err = ReachesTo(f, offset + len)) return err;
-  // Windows of bounded size keep the address space small for any range.
-  constexpr std::int64_t kWindow = std::int64_t{64} << 20;
+  // A window of the file at a time: the pages mapped count as the
+  // program's memory, so a small one keeps it at a few MiB for any range.
+  constexpr std::int64_t kWindow = std::int64_t{1} << 20;
   const std::int64_t page = ::sysconf(_SC_PAGESIZE);
   BusGuard guard;
   while (len > 0) {
@@ -139,8 +146,9 @@ int VisitRange(File& f, std::int64_t offset, std::int64_t len, RangeVisitor visi
     int err = GuardedVisit(static_cast<const unsigned char*>(map) + (offset - start), static_cast<std::size_t>(n),
                            visit, context);
     ::munmap(map, span);
-    // A file cut inside the range's last page reads as zeros there, without
-    // a fault: the length after the visit tells.
+    // A range past the file's end faults; a file that ends inside the
+    // range's last page reads as zeros there, without a fault: the length
+    // after the visit tells.
     if (err == 0) err = ReachesTo(f, offset + n);
     if (err != 0) return err;
     offset += n;

@@ -167,31 +167,7 @@ TEST_P(Append, APartChangedAfterItsCopyIsCheckedAsTheTargetHoldsIt) {
   }
 }
 
-// No check thread to be had (a thread limit): the same bytes and values,
-// and the same failures, on the caller's thread.
-TEST_P(Append, WithoutThreadsTheResultsAreTheSame) {
-  Scratch dir;
-  plat::File Out;
-  ASSERT_EQ(plat::CreateEmpty((dir / "T").string(), Out), 0);
-  PartAppender appender(Out, GetParam());
-  plat::RefuseThreads(true);
-  std::string part = fixture::Pattern(PartAppender::kChunk + 11, 5);  // two chunks: one would be checked aside
-  WriteFile(dir / "P", part);
-  plat::File In2 = Open(dir / "P");
-  AppendResult r = appender.Append(In2, static_cast<std::int64_t>(part.size()));
-  WriteFile(dir / "Q", part.substr(0, PartAppender::kChunk + 1));
-  plat::File In3 = Open(dir / "Q");
-  AppendResult shorter = appender.Append(In3, static_cast<std::int64_t>(part.size()));
-  plat::RefuseThreads(false);
-  EXPECT_EQ(r.kind, AppendResult::kOk);
-  EXPECT_EQ(r.crc, Crc(part));
-  EXPECT_EQ(shorter.kind, AppendResult::kShortPart);
-  ASSERT_EQ(Out.Close(), 0);
-  EXPECT_EQ(ReadFile(dir / "T"), part);
-}
-
-// Progress comes after every chunk, rising to the part's length, and not
-// much more often than that.
+// Progress comes every 16 MiB and at the end, rising to the part's length.
 TEST_P(Append, ReportsProgressUpToTheLength) {
   Scratch dir;
   plat::File Out;
@@ -202,7 +178,7 @@ TEST_P(Append, ReportsProgressUpToTheLength) {
     calls.emplace_back(done, length);
     return true;
   });
-  const std::int64_t length = PartAppender::kChunk + 5;
+  const std::int64_t length = PartAppender::kReportEvery + 5;
   WriteFile(dir / "P", fixture::Pattern(static_cast<std::size_t>(length), 6));
   plat::File In2 = Open(dir / "P");
   ASSERT_EQ(appender.Append(In2, length).kind, AppendResult::kOk);
@@ -235,7 +211,7 @@ TEST_P(Append, StoppedByTheProgressCallback) {
   ASSERT_EQ(appender.Append(In1, 1000).kind, AppendResult::kOk);
   bool stop = true;
   appender.OnProgress([&](std::int64_t, std::int64_t) { return !stop; });
-  const std::int64_t length = PartAppender::kChunk + 5;
+  const std::int64_t length = PartAppender::kReportEvery + 5;
   WriteFile(dir / "P2", fixture::Pattern(static_cast<std::size_t>(length), 2));
   plat::File In2 = Open(dir / "P2");
   EXPECT_EQ(appender.Append(In2, length).kind, AppendResult::kStopped);
