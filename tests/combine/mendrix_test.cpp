@@ -710,4 +710,17 @@ TEST(Mendrix, QuestionOnStandardErrorWhenOnlyInputIsATerminal) {
   }
 }
 
+// The question reaches a pipe before the answer is waited for.
+TEST(Mendrix, QuestionArrivesBeforeTheAnswerIsRead) {
+  Scratch dir;
+  Download d = Sample();
+  Lay(dir.path(), d, "DATA.CTL");
+  fixture::Child child(dir.path(), kMendrix);
+  ASSERT_TRUE(child.ReadUntil("\nShould Mendrix delete the parts now? ")) << child.out();
+  child.Input("y\n");
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_EQ(child.out(), Success("DATA.ZIP", 3, true));
+  EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"DATA.ZIP"});
+}
+
 }  // namespace
