@@ -32,7 +32,7 @@ enum Status {
   kPartWrongSize = 4,
   kPartBadCrc = 5,
   kIoError = 6,        // the target could not be created, written, closed or flushed, a part
-                       // read, or memory had
+                       // read, or memory could not be had
 };
 
 // Everything a control file can hold for 999 parts fits well in this.
