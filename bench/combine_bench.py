@@ -46,8 +46,8 @@ def make_download(folder: str, parts: int, part_bytes: int) -> int:
 
 def timed(cmd, cwd, stdin_bytes=None, stdout_name=None):
     """Runs cmd in cwd (its output into stdout_name there, if given); gives
-    its wall time and CPU time (user + system) in seconds and its peak
-    resident memory in KiB."""
+    its wall time and CPU time (user + system, with what it waited for) in
+    seconds and its peak resident memory in KiB."""
     os.sync()  # every command starts with no dirty pages of the one before
     out = open(os.path.join(cwd, stdout_name), "wb") if stdout_name else subprocess.DEVNULL
     start = time.perf_counter()
@@ -82,10 +82,12 @@ def main():
     total = make_download(folder, args.parts, args.part_mib << 20)
     names = ["DATA.%03d" % k for k in range(1, args.parts + 1)]
     cat_line = "cat %s > CAT.OUT" % " ".join(names)
-    # Each run straight from here, so the CPU time is the program's own.
+    # mendrix and cat under GNU time alike: it gives mendrix's peak memory
+    # (this script's own size would count in a child's peak before its exec)
+    # and costs both the same.
     commands = {
-        "mendrix": ([mendrix], b"n\n", None),
-        "cat": (["cat"] + names, None, "CAT.OUT"),
+        "mendrix": (["/usr/bin/time", "-f", "%M", "-o", "mendrix.rss", mendrix], b"n\n", None),
+        "cat": (["/usr/bin/time", "-f", "%M", "-o", "cat.rss", "cat"] + names, None, "CAT.OUT"),
         "cat + cksum": (["sh", "-c", cat_line + " && cksum CAT.OUT >/dev/null"], None, None),
     }
     # Warm the page cache and check that mendrix really builds the file.
@@ -99,16 +101,17 @@ def main():
         # follows the same one.
         for name in names[round_no % 3:] + names[:round_no % 3]:
             cmd, feed, into = commands[name]
-            wall, seconds, rss = timed(cmd, folder, feed, into)
+            wall, seconds, _ = timed(cmd, folder, feed, into)
             times[name].append(wall)
             cpu[name].append(seconds)
             if name == "mendrix":
-                peak = max(peak, rss)
+                with open(os.path.join(folder, "mendrix.rss")) as f:
+                    peak = max(peak, int(f.read().split()[-1]))
                 if os.path.getsize(os.path.join(folder, "DATA.ZIP")) != total:
                     raise SystemExit("mendrix did not build the whole file")
             # Each command cleans up after itself, so the cost of freeing a
             # large file falls on the one that made it, outside the timing.
-            for leftover in ("DATA.ZIP", "CAT.OUT"):
+            for leftover in ("DATA.ZIP", "CAT.OUT", "mendrix.rss", "cat.rss"):
                 path = os.path.join(folder, leftover)
                 if os.path.exists(path):
                     os.unlink(path)
@@ -133,7 +136,7 @@ def main():
     for name in commands:
         print("  %s runs (s): %s" % (name, " ".join("%.3f" % x for x in times[name])))
         print("  %s CPU (s):  %s" % (name, " ".join("%.3f" % x for x in cpu[name])))
-    print("mendrix peak resident memory: %.1f MiB" % (peak / 1024.0))
+    print("mendrix peak resident memory: %.1f MiB (GNU time)" % (peak / 1024.0))
     if not args.dir:
         shutil.rmtree(folder)
 

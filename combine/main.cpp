@@ -42,7 +42,8 @@ enum Status {
   kPartWrongSize = 4,
   kPartBadCrc = 5,
   kIoError = 6,         // a part not usable or not readable, too little space, the target
-                        // could not be created, written, closed or flushed, or memory had
+                        // could not be created, written, closed or flushed, or memory could
+                        // not be had
   kNotDeleted = 7,      // built, but a part or the control file could not be deleted
   kUsage = 64,          // the command line was refused
 };
