@@ -16,3 +16,20 @@ void BeforeChange(Change what) {
 }
 
 }  // namespace plat
+
+namespace plat {
+namespace {
+TakenHook g_taken = nullptr;
+}  // namespace
+
+TakenHook SetTakenHook(TakenHook hook) {
+  TakenHook old = g_taken;
+  g_taken = hook;
+  return old;
+}
+
+void AfterTaking(int fd) {
+  if (g_taken != nullptr) g_taken(fd);
+}
+
+}  // namespace plat

@@ -41,7 +41,6 @@ class VersionTest : public testing::TestWithParam<Program> {};
 
 TEST_P(VersionTest, PrintsTheProjectVersion) {
   const Program& p = GetParam();
-  if (p.version_pending) GTEST_SKIP() << p.name << " does not answer --version in this build yet";
   for (const char* flag : {"--version", "-V"}) ExpectVersion(p.name, p.built, flag);
 }
 
