@@ -1,32 +1,20 @@
 #include "platform/changehook.h"
 
+#include <utility>
+
 namespace plat {
 namespace {
 ChangeHook g_hook = nullptr;
+TakenHook g_taken = nullptr;
 }  // namespace
 
-ChangeHook SetChangeHook(ChangeHook hook) {
-  ChangeHook old = g_hook;
-  g_hook = hook;
-  return old;
-}
+ChangeHook SetChangeHook(ChangeHook hook) { return std::exchange(g_hook, hook); }
 
 void BeforeChange(Change what) {
   if (g_hook != nullptr) g_hook(what);
 }
 
-}  // namespace plat
-
-namespace plat {
-namespace {
-TakenHook g_taken = nullptr;
-}  // namespace
-
-TakenHook SetTakenHook(TakenHook hook) {
-  TakenHook old = g_taken;
-  g_taken = hook;
-  return old;
-}
+TakenHook SetTakenHook(TakenHook hook) { return std::exchange(g_taken, hook); }
 
 void AfterTaking(int fd) {
   if (g_taken != nullptr) g_taken(fd);

@@ -5,26 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
+
 namespace fixture {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class Scratch {
- public:
-  Scratch();
-  ~Scratch();
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const fs::path& path() const { return dir_; }
-  fs::path operator/(const std::string& name) const { return dir_ / name; }
+// Scratch folders and files read and written whole, as every part's tests
+// have them.
+using support::ReadFile;
+using support::Scratch;
+using support::WriteFile;
 
- private:
-  fs::path dir_;
-};
-
-void WriteFile(const fs::path& path, const std::string& bytes);
-std::string ReadFile(const fs::path& path);
 // The names in a folder, sorted.
 std::vector<std::string> ListFolder(const fs::path& dir);
 

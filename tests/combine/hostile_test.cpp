@@ -9,33 +9,18 @@
 
 #include "combine/append.h"
 #include "fixture.h"
+#include "mendrix_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using fixture::Download;
-using fixture::Lay;
-using fixture::ReadFile;
-using fixture::RunIn;
-using fixture::Scratch;
-using fixture::Split;
-using fixture::WriteFile;
-
-const std::string kMendrix = MENDRIX_PATH;
-const std::string kBanner = "\nMendrix\n\n";
+using namespace fixture;
 
 // Every file of a folder with its bytes.
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& name : fixture::ListFolder(dir)) files[name] = ReadFile(dir / name);
   return files;
-}
-
-std::string Success(const std::string& name, int parts) {
-  std::string s = kBanner + "Building " + name + " (" + std::to_string(parts) + " parts):\n";
-  for (int n = 1; n <= parts; ++n) s += "Loading part " + std::to_string(n) + "... done.\n";
-  return s + "\n" + name + " built successfully!\n\nShould Mendrix delete the parts now? " +
-         "\nYou can safely delete the parts, control file, and MENDRIX.EXE now.\nExiting Mendrix\n";
 }
 
 // The terminal sees no control character but the line ends.
@@ -90,7 +75,7 @@ TEST(MendrixHostile, TakesTheMostParts) {
   Lay(dir.path(), d, "MANY.CTL");
   auto r = RunIn(dir.path(), kMendrix, "n\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, Success("MANY.ZIP", 999));
+  EXPECT_EQ(r.out, Success("MANY.ZIP", 999, false));
   EXPECT_EQ(ReadFile(dir / "MANY.ZIP"), d.data);
 }
 
@@ -149,7 +134,7 @@ TEST(MendrixHostile, AProcessLimitGivesTheSameRun) {
   else
     unsetenv("ASAN_OPTIONS");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, Success("DATA.ZIP", 2));
+  EXPECT_EQ(r.out, Success("DATA.ZIP", 2, false));
   EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.data);
 }
 

@@ -15,43 +15,30 @@
 #include <regex>
 
 #include "fixture.h"
+#include "mendrix_text.h"
 #include "combine/crc32.h"
 #include "combine/partcheck.h"
 #include "platform/version.h"
 
 namespace {
 
-using fixture::Download;
-using fixture::Lay;
-using fixture::ListFolder;
-using fixture::ReadFile;
-using fixture::RunIn;
-using fixture::Scratch;
-using fixture::Split;
-using fixture::WriteFile;
-
-const std::string kMendrix = MENDRIX_PATH;
-const std::string kBanner = "\nMendrix\n\n";
-
-std::string Building(const std::string& name, int parts) {
-  return "Building " + name + " (" + std::to_string(parts) + " parts):\n";
-}
-
-std::string Loaded(int parts) {
-  std::string s;
-  for (int n = 1; n <= parts; ++n) s += "Loading part " + std::to_string(n) + "... done.\n";
-  return s;
-}
-
-const std::string kYesEnd = "\nYou can also safely delete MENDRIX.EXE now.\nExiting Mendrix\n";
-const std::string kNoEnd = "\nYou can safely delete the parts, control file, and MENDRIX.EXE now.\nExiting Mendrix\n";
-
-std::string Success(const std::string& name, int parts, bool yes) {
-  return kBanner + Building(name, parts) + Loaded(parts) + "\n" + name + " built successfully!\n" +
-         "\nShould Mendrix delete the parts now? " + (yes ? kYesEnd : kNoEnd);
-}
+using namespace fixture;
 
 Download Sample() { return Split("DATA.ZIP", fixture::Pattern(50000, 1), {20000, 20000, 10000}); }
+
+// The sample laid in dir with its control file DATA.CTL.
+Download LaySample(const fs::path& dir) {
+  Download d = Sample();
+  Lay(dir, d, "DATA.CTL");
+  return d;
+}
+
+// Arguments as a trace line.
+std::string Words(const std::vector<std::string>& args) {
+  std::string line;
+  for (const auto& a : args) line += a + " ";
+  return line;
+}
 
 TEST(Mendrix, AnswersToTheDeletePrompt) {
   const struct {
@@ -64,8 +51,7 @@ TEST(Mendrix, AnswersToTheDeletePrompt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     Scratch dir;
-    Download d = Sample();
-    Lay(dir.path(), d, "DATA.CTL");
+    Download d = LaySample(dir.path());
     auto r = RunIn(dir.path(), kMendrix, c.input);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, Success("DATA.ZIP", 3, c.deletes));
@@ -105,8 +91,7 @@ TEST(Mendrix, MissingPartReport) {
   for (bool empty_file : {false, true}) {
     SCOPED_TRACE(empty_file ? "empty part file" : "absent part file");
     Scratch dir;
-    Download d = Sample();
-    Lay(dir.path(), d, "DATA.CTL");
+    Download d = LaySample(dir.path());
     if (empty_file)
       WriteFile(dir / "DATA.002", "");
     else
@@ -128,8 +113,7 @@ TEST(Mendrix, MissingPartReport) {
 
 TEST(Mendrix, WrongSizeReport) {
   Scratch dir;
-  Download d = Sample();
-  Lay(dir.path(), d, "DATA.CTL");
+  Download d = LaySample(dir.path());
   WriteFile(dir / "DATA.001", d.parts[0] + "extra");
   auto r = RunIn(dir.path(), kMendrix, "y\n");
   EXPECT_EQ(r.status, 4);
@@ -157,8 +141,7 @@ TEST(Mendrix, SizesAreComparedInSixtyFourBits) {
 
 TEST(Mendrix, CheckValueReport) {
   Scratch dir;
-  Download d = Sample();
-  Lay(dir.path(), d, "DATA.CTL");
+  Download d = LaySample(dir.path());
   std::string bad = d.parts[1];
   bad[12345] ^= 0x01;
   WriteFile(dir / "DATA.002", bad);
@@ -200,8 +183,7 @@ TEST(Mendrix, TakesTheFirstControlFileInNameOrderAndSaysSo) {
 
 TEST(Mendrix, OverwritesAnExistingTarget) {
   Scratch dir;
-  Download d = Sample();
-  Lay(dir.path(), d, "DATA.CTL");
+  Download d = LaySample(dir.path());
   WriteFile(dir / "DATA.ZIP", fixture::Pattern(90000, 9));
   auto r = RunIn(dir.path(), kMendrix, "n\n");
   EXPECT_EQ(r.status, 0);
@@ -359,12 +341,9 @@ TEST(Mendrix, OptionsThatTouchNothing) {
       {{"NOWHERE"}, 64, nullptr, "mendrix: NOWHERE: No such file or directory\n"},
   };
   for (const auto& c : cases) {
-    std::string line;
-    for (const auto& a : c.args) line += a + " ";
-    SCOPED_TRACE(line);
+    SCOPED_TRACE(Words(c.args));
     Scratch dir;
-    Download d = Sample();
-    Lay(dir.path(), d, "DATA.CTL");
+    Download d = LaySample(dir.path());
     auto before = ListFolder(dir.path());
     auto r = RunIn(dir.path(), kMendrix, "y\n", c.args);
     EXPECT_EQ(r.status, c.status);
@@ -398,12 +377,9 @@ TEST(Mendrix, AnswerOptionsWithStandardInputClosed) {
       {{}, false},  // no option: the closed input is the end of input, a no
   };
   for (const auto& c : cases) {
-    std::string line;
-    for (const auto& a : c.args) line += a + " ";
-    SCOPED_TRACE(line);
+    SCOPED_TRACE(Words(c.args));
     Scratch dir;
-    Download d = Sample();
-    Lay(dir.path(), d, "DATA.CTL");
+    Download d = LaySample(dir.path());
     fixture::RunOptions options;
     options.args = c.args;
     options.no_stdin = true;
@@ -496,8 +472,7 @@ TEST(Mendrix, ListsEveryBadPart) {
 // reads anything, so as root the run is made as the user nobody.
 TEST(Mendrix, UnreadablePart) {
   Scratch dir;
-  Download d = Sample();
-  Lay(dir.path(), d, "DATA.CTL");
+  Download d = LaySample(dir.path());
   std::filesystem::permissions(dir / "DATA.002", std::filesystem::perms::none);
   std::filesystem::remove(dir / "DATA.003");
   fixture::GiveToNobody(dir.path());
@@ -518,8 +493,7 @@ TEST(Mendrix, UnreadablePart) {
 // folder is read-only (the target is already there, and is rewritten).
 TEST(Mendrix, UndeletablePartsAreNamed) {
   Scratch dir;
-  Download d = Sample();
-  Lay(dir.path(), d, "DATA.CTL");
+  Download d = LaySample(dir.path());
   WriteFile(dir / "DATA.ZIP", "an older download");
   fixture::GiveToNobody(dir.path());
   std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
@@ -610,8 +584,7 @@ TEST(Mendrix, PartsThatAreNotFiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Scratch dir;
-    Download d = Sample();
-    Lay(dir.path(), d, "DATA.CTL");
+    Download d = LaySample(dir.path());
     std::filesystem::remove(dir / "DATA.002");
     c.make(dir / "DATA.002");
     auto r = RunIn(dir.path(), kMendrix, "y\n");
@@ -699,8 +672,7 @@ TEST(Mendrix, QuestionOnStandardErrorWhenOnlyInputIsATerminal) {
   for (bool terminal : {true, false}) {
     SCOPED_TRACE(terminal ? "input from a terminal" : "input from a pipe");
     Scratch dir;
-    Download d = Sample();
-    Lay(dir.path(), d, "DATA.CTL");
+    Download d = LaySample(dir.path());
     fixture::RunOptions options;
     if (terminal) options.terminal = fixture::RunOptions::kInputTerminal;
     auto r = RunIn(dir.path(), kMendrix, "n\n", options);
@@ -713,8 +685,7 @@ TEST(Mendrix, QuestionOnStandardErrorWhenOnlyInputIsATerminal) {
 // The question reaches a pipe before the answer is waited for.
 TEST(Mendrix, QuestionArrivesBeforeTheAnswerIsRead) {
   Scratch dir;
-  Download d = Sample();
-  Lay(dir.path(), d, "DATA.CTL");
+  Download d = LaySample(dir.path());
   fixture::Child child(dir.path(), kMendrix);
   ASSERT_TRUE(child.ReadUntil("\nShould Mendrix delete the parts now? ")) << child.out();
   child.Input("y\n");

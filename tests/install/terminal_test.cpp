@@ -3,13 +3,13 @@
 // final text read after the program has ended.  Skipped when tmux is not
 // installed.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "board_tree.h"
+#include "support/tmux.h"
 
 namespace {
 
@@ -18,6 +18,8 @@ using testing_install::CMD_LST;
 using testing_install::CommandRecord;
 using testing_install::DLPATH_LST;
 using testing_install::DLPATH_NEW;
+using support::HaveTmux;
+using support::Tmux;
 
 // The output of a shell command.
 std::string Shell(const std::string& command) {
@@ -30,50 +32,6 @@ std::string Shell(const std::string& command) {
   }
   return out;
 }
-
-bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-// A tmux server of our own, on a socket in the scratch tree, killed and its
-// socket removed at the end.
-class Tmux {
- public:
-  explicit Tmux(std::string socket) : socket_(std::move(socket)) {}
-  ~Tmux() {
-    Shell(Base() + " kill-server 2>/dev/null");
-    unlink(socket_.c_str());
-  }
-
-  // Starts command in a detached session of cols x rows (no status row).
-  void Start(const std::string& session, const std::string& command, int cols = 80, int rows = 25) {
-    Shell(Base() + " -f /dev/null new-session -d -s " + session + " -x " + std::to_string(cols) + " -y " +
-          std::to_string(rows) + " '" + command + "' \\; set-option -g status off 2>&1");
-  }
-  void Keys(const std::string& session, const std::string& keys) { Shell(Base() + " send-keys -t " + session + " " + keys); }
-  void Type(const std::string& session, const std::string& text) {
-    Shell(Base() + " send-keys -t " + session + " -l '" + text + "'");
-  }
-  // The screen as text; with joined, lines that the terminal wrapped are
-  // given whole (and trailing blanks kept).
-  std::string Screen(const std::string& session, bool joined = false) {
-    return Shell(Base() + " capture-pane -p" + (joined ? " -J" : "") + " -t " + session);
-  }
-
-  // The screen once it shows text; the last screen seen if it never does
-  // within a generous limit (the caller's checks then fail on it).
-  std::string WaitFor(const std::string& session, const std::string& text) {
-    std::string screen;
-    for (int i = 0; i < 600; ++i) {
-      screen = Screen(session);
-      if (screen.find(text) != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return screen;
-  }
-
- private:
-  std::string Base() const { return "tmux -S " + socket_; }
-  std::string socket_;
-};
 
 std::vector<std::string> Lines(const std::string& screen) {
   std::vector<std::string> lines;

@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "platform/version.h"
-#include "process.h"
 #include "shipped.h"
+#include "support/process.h"
 
 namespace shipped {
+
+namespace fs = std::filesystem;
+using namespace support;  // scratch folders and runs
+
 namespace {
 
 const fs::path kSource = TAVRIN_SOURCE_DIR;

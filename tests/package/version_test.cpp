@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "platform/version.h"
-#include "process.h"
 #include "shipped.h"
+#include "support/process.h"
 
 namespace shipped {
+
+namespace fs = std::filesystem;
+using namespace support;  // scratch folders and runs
+
 namespace {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
