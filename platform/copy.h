@@ -2,10 +2,17 @@
 // into the program.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/files.h"
+
+// Windows' C runtime has no errno value for an exceeded disk quota: there
+// a quota reads as a full disk (ENOSPC).
+#if defined(_WIN32) && !defined(EDQUOT)
+#define EDQUOT ENOSPC
+#endif
 
 namespace plat {
 

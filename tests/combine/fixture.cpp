@@ -1,7 +1,11 @@
 #include "fixture.h"
 
+#ifdef _WIN32
+#include "win/process.h"
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -81,6 +85,15 @@ void Lay(const fs::path& dir, const Download& d, const std::string& control_name
   WriteFile(dir / control_name, d.control);
 }
 
+#ifdef _WIN32
+RunResult RunIn(const fs::path& dir, const std::string& program, const std::string& input,
+                const std::vector<std::string>& args) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto got = wintest::Run(program, argv, dir.string(), input);
+  return {got.status, got.out};
+}
+#else
 RunResult RunIn(const fs::path& dir, const std::string& program, const std::string& input,
                 const std::vector<std::string>& args) {
   std::signal(SIGPIPE, SIG_IGN);  // a program that ends before reading its input
@@ -122,5 +135,6 @@ RunResult RunIn(const fs::path& dir, const std::string& program, const std::stri
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   return r;
 }
+#endif
 
 }  // namespace fixture

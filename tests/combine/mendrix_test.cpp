@@ -1,6 +1,8 @@
 // Runs of the built mendrix in scratch folders.
 #include <gtest/gtest.h>
+#ifdef __linux__
 #include <sys/mount.h>
+#endif
 
 #include <cstdlib>
 
@@ -251,6 +253,9 @@ TEST(Mendrix, TargetThatCannotBeCreated) {
 // A disk that fills while the target is written: a tiny tmpfs, where the
 // test may mount one.
 TEST(Mendrix, FullDiskKeepsThePartsAndFails) {
+#ifndef __linux__
+  GTEST_SKIP() << "Linux only: a test makes a small file system of its own only with a tmpfs mount";
+#else
   Scratch dir;
   auto disk = dir / "disk";
   std::filesystem::create_directory(disk);
@@ -271,6 +276,7 @@ TEST(Mendrix, FullDiskKeepsThePartsAndFails) {
   EXPECT_EQ(ReadFile(disk / "DATA.001"), d.parts[0]);
   EXPECT_EQ(ReadFile(disk / "DATA.002"), d.parts[1]);
   EXPECT_TRUE(std::filesystem::exists(disk / "DATA.CTL"));
+#endif
 }
 
 }  // namespace

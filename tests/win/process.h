@@ -1,0 +1,26 @@
+// Starting a program under Windows for the tests: standard input and output
+// through pipes, a folder to start in, and PATH for a program named bare.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wintest {
+
+struct Outcome {
+  int status = -1;  // the exit code; -1 when it could not be started
+  std::string out;  // what it wrote on standard output
+};
+
+// Runs program with args (argv[0] is program itself) in folder cwd, input
+// on its standard input (then closed), and waits for it.  With path_list set,
+// that is PATH while the program is looked for and run (a bare name is found
+// through it, as the system's shell finds it).
+Outcome Run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+            const std::string& input = {}, const std::optional<std::string>& path_list = std::nullopt);
+
+// This test program's own path.
+std::string SelfPath();
+
+}  // namespace wintest
