@@ -1,1 +1,166 @@
+// peekrow run whole under Windows, from a scratch folder that holds a copy
+// of the program: the result file beside the program however it was
+// started, the bytes of the answer and of the usage note as they reach a
+// file and a pipe, names in any case, and the sharing flags between two
+// processes.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "index_builder.h"
+#include "platform/share.h"
+#include "win/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string USAGE_BYTES =
+    "\r\nPeekrow is a support utility used by Tavrin\r\nIt will be run automatically by Tavrin as needed.\r\n";
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+class PeekrowOnWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "peekrow-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    root_ = tmpl;
+    prog_ = root_ / "prog";
+    elsewhere_ = root_ / "elsewhere";
+    fs::create_directories(prog_);
+    fs::create_directories(elsewhere_);
+    fs::copy_file(PEEKROW_PROGRAM, prog_ / "PEEKROW.EXE");
+    index_ = (root_ / "FILES.IDX").string();
+    WriteBytes(index_, lookup_test::IndexBuilder()
+                           .Name("ARC", "EXE", 0)
+                           .Name("DOG", "ZIP", 1)
+                           .Name("README", "", 2)
+                           .Path("C:\\FILES\\")
+                           .Path("D:\\DOGS\\")
+                           .Path(std::string(64, 'R'))
+                           .Bytes());
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Runs the copy by its full path from its own folder.
+  wintest::Outcome Run(std::vector<std::string> args) {
+    std::string program = (prog_ / "PEEKROW.EXE").string();
+    args.insert(args.begin(), program);
+    return wintest::Run(program, args, prog_.string());
+  }
+
+  fs::path Result() const { return prog_ / "RESULT.~~~"; }
+
+  fs::path root_, prog_, elsewhere_;
+  std::string index_;
+};
+
+}  // namespace
+
+TEST_F(PeekrowOnWindows, UsageNoteInBinaryModeAndNoResult) {
+  // Standard output in text mode would turn each "\r\n" into "\r\r\n".
+  wintest::Outcome got = Run({});
+  EXPECT_EQ(got.out, USAGE_BYTES);
+  EXPECT_EQ(got.status, 0);
+  got = Run({"FILES.IDX"});
+  EXPECT_EQ(got.out, USAGE_BYTES);
+  EXPECT_EQ(got.status, 1);
+  EXPECT_FALSE(fs::exists(Result()));
+}
+
+TEST_F(PeekrowOnWindows, ReplacesTheResultWithTheAnswer) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string result;
+    int status;
+  } cases[] = {
+      {"match", {index_, "DOG.ZIP"}, "D:\\DOGS\\\r\r\n", 0},
+      {"lower-case file name", {index_, "dog.zip"}, "D:\\DOGS\\\r\r\n", 0},
+      {"the index named in lower case", {(root_ / "files.idx").string(), "DOG.ZIP"}, "D:\\DOGS\\\r\r\n", 0},
+      {"the index through '/' separators", {(root_ / "FILES.IDX").generic_string(), "README"},
+       std::string(64, 'R') + "\r\r\n", 0},
+      {"no match", {index_, "CAT.ZIP"}, "No matches\r\n", 0},
+      {"missing index", {(root_ / "NONE.IDX").string(), "DOG.ZIP"}, "No matches\r\n", 2},
+      {"index is a folder", {elsewhere_.string(), "DOG.ZIP"}, "No matches\r\n", 2},
+  };
+  for (const auto& c : cases) {
+    // An earlier answer, longer than any new one: nothing of it may stay.
+    WriteBytes(Result(), std::string(300, 'X') + "\r\r\n");
+    wintest::Outcome got = Run(c.args);
+    EXPECT_EQ(got.out, "") << c.what;
+    EXPECT_EQ(got.status, c.status) << c.what;
+    EXPECT_EQ(ReadBytes(Result()), c.result) << c.what;
+  }
+}
+
+TEST_F(PeekrowOnWindows, ResultLandsBesideTheProgram) {
+  const std::string prog_dir = prog_.string();
+  struct Case {
+    const char* what;
+    std::string program;  // as a shell would be handed it
+    fs::path cwd;
+    std::optional<std::string> path_list;
+  } cases[] = {
+      {"relative path from another folder", "..\\prog\\PEEKROW.EXE", elsewhere_, std::nullopt},
+      {"relative path with '/'", "../prog/PEEKROW.EXE", elsewhere_, std::nullopt},
+      {"bare name through PATH", "PEEKROW", elsewhere_, "C:\\nonexistent;" + prog_dir + ";C:\\windows"},
+      {"bare name in lower case through PATH", "peekrow.exe", elsewhere_, prog_dir + "\\"},
+      {"from its own folder", ".\\PEEKROW.EXE", prog_, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    fs::remove(Result());
+    wintest::Outcome got = wintest::Run(c.program, {c.program, index_, "README"}, c.cwd.string(), {}, c.path_list);
+    EXPECT_EQ(got.status, 0) << c.what;
+    EXPECT_EQ(ReadBytes(Result()), std::string(64, 'R') + "\r\r\n") << c.what;
+    if (c.cwd != prog_) {
+      EXPECT_FALSE(fs::exists(c.cwd / "RESULT.~~~")) << c.what;
+    }
+  }
+}
+
+TEST_F(PeekrowOnWindows, AResultHeldByAnotherProcessIsNotTouched) {
+  plat::File held;
+  ASSERT_EQ(plat::OpenShared(Result().string(), plat::OpenFor::Create, plat::ShareMode::DenyReadWrite, held), 0);
+  ASSERT_EQ(held.WriteAll("D:\\OTHER\\\r\r\n", 12), 0);
+  wintest::Outcome got = Run({index_, "DOG.ZIP"});
+  EXPECT_EQ(got.status, 3);
+  EXPECT_EQ(got.out, "");
+  ASSERT_EQ(held.Close(), 0);
+  EXPECT_EQ(ReadBytes(Result()), "D:\\OTHER\\\r\r\n");
+
+  got = Run({index_, "DOG.ZIP"});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(ReadBytes(Result()), "D:\\DOGS\\\r\r\n");
+}
+
+TEST_F(PeekrowOnWindows, TheIndexIsReadAlongsideOtherReadersButNotAWriter) {
+  struct Case {
+    const char* what;
+    plat::OpenFor how;
+    plat::ShareMode share;
+    std::string result;
+    int status;
+  } cases[] = {
+      {"read by the board", plat::OpenFor::Read, plat::ShareMode::DenyNone, "D:\\DOGS\\\r\r\n", 0},
+      {"appended to by the board", plat::OpenFor::Append, plat::ShareMode::DenyNone, "D:\\DOGS\\\r\r\n", 0},
+      {"rewritten, shut to others", plat::OpenFor::Read, plat::ShareMode::DenyReadWrite, "No matches\r\n", 2},
+  };
+  for (const auto& c : cases) {
+    plat::File other;
+    ASSERT_EQ(plat::OpenShared(index_, c.how, c.share, other), 0) << c.what;
+    wintest::Outcome got = Run({index_, "DOG.ZIP"});
+    EXPECT_EQ(got.status, c.status) << c.what;
+    EXPECT_EQ(ReadBytes(Result()), c.result) << c.what;
+  }
+}

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <thread>
 
 namespace wintest {
@@ -33,26 +34,6 @@ std::wstring Quote(const std::wstring& arg) {
   return out + L"\"";
 }
 
-// Sets PATH for as long as it lives, then puts the old value back.
-struct PathFor {
-  std::optional<std::wstring> old;
-  bool set = false;
-  explicit PathFor(const std::optional<std::string>& list) {
-    if (!list) return;
-    DWORD n = GetEnvironmentVariableW(L"PATH", nullptr, 0);
-    if (n > 0) {
-      std::wstring value(n, L'\0');
-      value.resize(GetEnvironmentVariableW(L"PATH", value.data(), n));
-      old = value;
-    }
-    SetEnvironmentVariableW(L"PATH", Wide(*list).c_str());
-    set = true;
-  }
-  ~PathFor() {
-    if (set) SetEnvironmentVariableW(L"PATH", old ? old->c_str() : nullptr);
-  }
-};
-
 }  // namespace
 
 Outcome Run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
@@ -78,16 +59,31 @@ Outcome Run(const std::string& program, const std::vector<std::string>& args, co
   start.hStdOutput = out_write;
   start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION proc{};
-  BOOL started = FALSE;
-  {
-    PathFor path(path_list);
-    // Without an application name the system looks the first word of the
-    // command line up: the program's folder, the current one, then PATH.
-    std::wstring app = Wide(program);
-    const bool bare = program.find_first_of("\\/") == std::string::npos;
-    started = CreateProcessW(bare ? nullptr : app.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                             Wide(cwd).c_str(), &start, &proc);
+  std::wstring app = Wide(program);
+  const bool rooted = (!program.empty() && (program[0] == '\\' || program[0] == '/')) ||
+                      (program.size() >= 2 && program[1] == ':');
+  // A relative path is taken from the folder the program starts in, as a
+  // shell there would take it; the command line keeps it as written.
+  if (!rooted && program.find_first_of("\\/") != std::string::npos) app = Wide(cwd) + L"\\" + app;
+  if (path_list && program.find_first_of("\\/") == std::string::npos) {
+    // A bare name is looked for along the given PATH only, as the shell
+    // does (CreateProcess would try the test program's own folder first);
+    // the command line keeps the bare name.
+    std::wstring found(32768, L'\0');
+    DWORD n = SearchPathW(Wide(*path_list).c_str(), app.c_str(), L".exe", static_cast<DWORD>(found.size()),
+                          found.data(), nullptr);
+    if (n == 0 || n >= found.size()) {
+      CloseHandle(in_read);
+      CloseHandle(in_write);
+      CloseHandle(out_read);
+      CloseHandle(out_write);
+      return got;
+    }
+    found.resize(n);
+    app = found;
   }
+  BOOL started = CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, Wide(cwd).c_str(),
+                                &start, &proc);
   CloseHandle(in_read);
   CloseHandle(out_write);
   if (!started) {

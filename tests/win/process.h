@@ -14,9 +14,10 @@ struct Outcome {
 };
 
 // Runs program with args (argv[0] is program itself) in folder cwd, input
-// on its standard input (then closed), and waits for it.  With path_list set,
-// that is PATH while the program is looked for and run (a bare name is found
-// through it, as the system's shell finds it).
+// on its standard input (then closed), and waits for it.  With path_list
+// set, a bare program name (no folder, ".exe" may be left off) is looked for
+// in the folders of that list, as the system's shell looks along PATH, and
+// the command line keeps the bare name.  A relative path is taken from cwd.
 Outcome Run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
             const std::string& input = {}, const std::optional<std::string>& path_list = std::nullopt);
 
