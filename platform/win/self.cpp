@@ -41,13 +41,20 @@ std::string ProgramDir(const char* argv0) {
 
 std::optional<std::string> SearchPathList(const std::string& list, const std::string& name,
                                           const std::string& cwd) {
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find(kPathListSeparator, start);
-    if (end == std::string::npos) end = list.size();
-    std::string entry = list.substr(start, end - start);
-    // Entries may be quoted, as Windows allows for folders with a ';'.
-    if (entry.size() >= 2 && entry.front() == '"' && entry.back() == '"') entry = entry.substr(1, entry.size() - 2);
+  std::size_t at = 0;
+  while (at <= list.size()) {
+    // One entry, up to a ';' outside quotes; a folder whose name holds a
+    // ';' is written in quotes, which are not part of it.
+    std::string entry;
+    bool quoted = false;
+    for (; at < list.size() && (quoted || list[at] != kPathListSeparator); ++at) {
+      if (list[at] == '"') {
+        quoted = !quoted;
+      } else {
+        entry += list[at];
+      }
+    }
+    ++at;
     std::string dir;
     if (entry.empty()) {
       dir = cwd.empty() ? std::string(".") : cwd;
@@ -58,7 +65,6 @@ std::optional<std::string> SearchPathList(const std::string& list, const std::st
     }
     if (!IsSeparator(dir.back())) dir.push_back('\\');
     if (auto found = ResolveName(dir + name)) return found;
-    start = end + 1;
   }
   return std::nullopt;
 }
