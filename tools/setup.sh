@@ -2,6 +2,9 @@
 # Installs what the build needs from Debian's packages, once.  Safe to run
 # again: it only calls apt-get when something is missing.
 set -euo pipefail
+# `bash tools/setup.sh windows`: the Windows cross build's tool chain, wine
+# and libraries instead (a script of its own).
+if [ "${1:-}" = windows ]; then exec bash "$(dirname "$0")/setup-windows.sh"; fi
 need=(cmake g++ make pkg-config time python3 libgtest-dev libgmock-dev libbenchmark-dev
       libdeflate-dev libncurses-dev tmux clang libclang-rt-14-dev)
 missing=()

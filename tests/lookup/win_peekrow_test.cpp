@@ -79,6 +79,13 @@ TEST_F(PeekrowOnWindows, UsageNoteInBinaryModeAndNoResult) {
 }
 
 TEST_F(PeekrowOnWindows, ReplacesTheResultWithTheAnswer) {
+  // A folder and index whose names are not ASCII: the path reaches the
+  // program and the system as UTF-8 and back, whatever the ANSI code page.
+  const fs::path accented = root_ / fs::path(L"D\u00c9J\u00c0") / fs::path(L"F\u00ceLES.IDX");
+  fs::create_directories(accented.parent_path());
+  fs::copy_file(index_, accented);
+  const auto name8 = accented.u8string();
+  const std::string accented_utf8(name8.begin(), name8.end());
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -90,6 +97,7 @@ TEST_F(PeekrowOnWindows, ReplacesTheResultWithTheAnswer) {
       {"the index named in lower case", {(root_ / "files.idx").string(), "DOG.ZIP"}, "D:\\DOGS\\\r\r\n", 0},
       {"the index through '/' separators", {(root_ / "FILES.IDX").generic_string(), "README"},
        std::string(64, 'R') + "\r\r\n", 0},
+      {"a path that is not ASCII", {accented_utf8, "DOG.ZIP"}, "D:\\DOGS\\\r\r\n", 0},
       {"no match", {index_, "CAT.ZIP"}, "No matches\r\n", 0},
       {"missing index", {(root_ / "NONE.IDX").string(), "DOG.ZIP"}, "No matches\r\n", 2},
       {"index is a folder", {elsewhere_.string(), "DOG.ZIP"}, "No matches\r\n", 2},
