@@ -1,13 +1,18 @@
 // peekrow run whole under Windows, from a scratch folder that holds a copy
 // of the program: the result file beside the program however it was
 // started, the bytes of the answer and of the usage note as they reach a
-// file and a pipe, names in any case, and the sharing flags between two
-// processes.
+// file and a pipe, names in any case, and the sharing flags between
+// processes (many lookups at once included).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "index_builder.h"
 #include "platform/share.h"
@@ -171,4 +176,54 @@ TEST_F(PeekrowOnWindows, TheIndexIsReadAlongsideOtherReadersButNotAWriter) {
     EXPECT_EQ(got.status, c.status) << c.what;
     EXPECT_EQ(ReadBytes(Result()), c.result) << c.what;
   }
+}
+
+TEST_F(PeekrowOnWindows, ManyLookupsAtOnceLeaveOneWholeAnswer) {
+  // Runs at once into one RESULT.~~~ while a reader opens it as the splitter
+  // does (deny-none) again and again: every read that gets the file sees one
+  // whole answer, every run writes its answer (0) or finds the file held by
+  // another run (3).
+  const std::string found = "D:\\DOGS\\\r\r\n", not_found = "No matches\r\n";
+  WriteBytes(Result(), not_found);
+  std::mutex lock;
+  std::map<int, int> statuses;  // exit status -> runs
+  std::map<std::string, int> reads;
+  for (int round = 0; round < 3; ++round) {
+    std::atomic<int> running{12};
+    std::vector<std::thread> runs;
+    for (int k = 0; k < 12; ++k) {
+      runs.emplace_back([&, k] {
+        wintest::Outcome got = Run({index_, k % 2 == 0 ? "DOG.ZIP" : "CAT.ZIP"});
+        {
+          std::lock_guard<std::mutex> hold(lock);
+          ++statuses[got.status];
+        }
+        --running;
+      });
+    }
+    while (running > 0) {
+      plat::File f;
+      int err = plat::OpenShared(Result().string(), plat::OpenFor::Read, plat::ShareMode::DenyNone, f);
+      if (err == 0) {
+        char buf[256];
+        std::int64_t got = f.Read(buf, sizeof buf);
+        ASSERT_GE(got, 0);
+        ++reads[std::string(buf, static_cast<std::size_t>(got))];
+      } else {
+        EXPECT_EQ(err, EACCES) << "only a run writing the result may keep the reader out";
+        ++reads["(held by a run)"];
+      }
+    }
+    for (auto& t : runs) t.join();
+    const std::string left = ReadBytes(Result());
+    EXPECT_TRUE(left == found || left == not_found) << "round " << round << " left \"" << left << "\"";
+  }
+  for (const auto& [status, runs] : statuses)
+    EXPECT_TRUE(status == 0 || status == 3) << runs << " runs ended with " << status;
+  for (const auto& [text, count] : reads)
+    EXPECT_TRUE(text == found || text == not_found || text == "(held by a run)")
+        << count << " reads saw \"" << text << "\"";
+  // Alone, a run always gets the file.
+  EXPECT_EQ(Run({index_, "DOG.ZIP"}).status, 0);
+  EXPECT_EQ(ReadBytes(Result()), found);
 }
