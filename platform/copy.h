@@ -19,7 +19,7 @@ namespace plat {
 // Copies up to n bytes from in's file position to out's, moving both; gives
 // the count copied (0 at the end of in), or -1 with errno set.  errno
 // ENOSYS, EXDEV, EINVAL or EOPNOTSUPP means the kernel cannot copy between
-// these two files: copy through memory instead.
+// these two files: copy through memory instead.  Windows always says ENOSYS.
 std::int64_t CopyChunk(File& in, File& out, std::size_t n);
 
 // Did CopyChunk fail only because the kernel cannot copy these files?
