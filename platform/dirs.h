@@ -25,7 +25,7 @@ int MakeDirectory(const std::string& path);
 int RenameFile(const std::string& from, const std::string& to);
 
 // The current folder, absolute, without a trailing separator (but "/" and,
-// on Windows, "C:\\" themselves).
+// on Windows, "C:\" themselves).
 std::string CurrentDirectory();
 
 // Cuts the open file back to length bytes.
