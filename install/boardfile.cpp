@@ -1,5 +1,7 @@
 #include "install/boardfile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -7,11 +9,67 @@
 
 namespace install {
 
-int OpenBoardFile(const plat::DriveMap& drives, const std::string& path, plat::OpenFor how,
-                  plat::ShareMode share, plat::File& out) {
-  std::string host = plat::HostPath(drives, path);
-  if (plat::IsDirectory(host)) return EISDIR;
-  return plat::OpenShared(host, how, share, out);
+Located LocateBoardFile(const plat::DriveMap& drives, const std::vector<std::string>& from, const std::string& path) {
+  Located out;
+  out.relative = !from.empty() && plat::IsRelativeDosPath(path);
+  std::vector<std::string> hosts;
+  if (out.relative) {
+    for (const auto& folder : from) hosts.push_back(plat::ResolveFrom(drives, folder, path));
+  } else {
+    std::string host = plat::HostPath(drives, path);
+    // A host path keeps the name it has on the host in any letter case.
+    if (plat::DriveOf(path) == 0) host = plat::ResolveName(host).value_or(host);
+    hosts.push_back(host);
+  }
+  for (const auto& host : hosts) {
+    bool seen = false;
+    for (const auto& a : out.tried) seen = seen || a.host == host;
+    if (seen) continue;
+    Attempt a{host, 0, plat::OnUnmappedDrive(drives, host)};
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0) a.error = errno;
+    out.tried.push_back(a);
+    if (a.error == 0 && !a.unmapped_drive) {
+      out.host = host;
+      out.found = true;
+      return out;
+    }
+  }
+  out.host = out.tried.empty() ? path : out.tried.front().host;
+  return out;
+}
+
+Failure PathFailure(const char* format, const std::string& path, const Located& where) {
+  std::string text = FormatMessage(format, path);
+  std::string closing;
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) {
+    closing.insert(closing.begin(), text.back());
+    text.pop_back();
+  }
+  for (const auto& a : where.tried) {
+    if (a.unmapped_drive) {
+      text += "\r\n  drive " + std::string{plat::DriveOf(a.host), ':'} +
+              " has no DOSDRIVES entry: name its host folder, in the form " + plat::DOSDRIVES_FORM;
+    } else {
+      text += "\r\n  tried " + a.host + ": " + plat::ErrorText(a.error != 0 ? a.error : ENOENT);
+    }
+  }
+  if (where.relative && !where.found)
+    text += "\r\n  Setting PCBDIR to the board's node folder (PCBDIR=C:\\PCB\\NODE1) lets vanstow find it";
+  return Failure{"%s", text + closing};
+}
+
+std::optional<Failure> OpenBoardFile(const plat::DriveMap& drives, const InstallState& st, const std::string& path,
+                                     const char* format, plat::OpenFor how, plat::ShareMode share, plat::File& out,
+                                     std::string* host) {
+  Located where = LocateBoardFile(drives, st.relative_from, path);
+  if (host != nullptr) *host = where.host;
+  if (!where.found) return PathFailure(format, path, where);
+  int error = plat::IsDirectory(where.host) ? EISDIR : plat::OpenShared(where.host, how, share, out);
+  if (error == 0) return std::nullopt;
+  // Only the path that was found is worth naming.
+  where.tried = {Attempt{where.host, error, false}};
+  return PathFailure(format, path, where);
 }
 
 bool ReadRest(plat::File& f, std::string& out) {

@@ -1,8 +1,12 @@
 // Opening and reading the board's files.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "install/state.h"
 
 #include "platform/dospath.h"
 #include "platform/files.h"
@@ -10,10 +14,37 @@
 
 namespace install {
 
-// Opens a file of the board named in the board's form, under a sharing
-// mode.  A folder is no file: it cannot be opened, as on DOS.
-int OpenBoardFile(const plat::DriveMap& drives, const std::string& path, plat::OpenFor how,
-                  plat::ShareMode share, plat::File& out);
+// One host path tried for a path of the board, and why it would not do.
+struct Attempt {
+  std::string host;
+  int error = 0;               // errno of the look, 0 when it is there
+  bool unmapped_drive = false;  // a DOS path on a drive DOSDRIVES does not map
+};
+
+// Where a path of the board lies on the host.  A relative DOS path is tried
+// from each folder of `from` in turn (see InstallState::relative_from) and
+// the first under which something exists is taken; any other path, or any
+// path when `from` is empty, names one host path.
+struct Located {
+  std::string host;  // the host path found, or the first one tried
+  bool found = false;
+  bool relative = false;
+  std::vector<Attempt> tried;
+};
+Located LocateBoardFile(const plat::DriveMap& drives, const std::vector<std::string>& from, const std::string& path);
+
+// A failure about a path of the board: the message of format filled with
+// path, followed, before its closing line end, by what was tried on the
+// host and why it would not do, and for a relative path how to tell the
+// installer the board's node folder.
+Failure PathFailure(const char* format, const std::string& path, const Located& where);
+
+// Opens a file of the board, found as LocateBoardFile finds it, under a
+// sharing mode; nullopt when it is open, else the failure worded with
+// format (a folder is no file).  host, when given, receives the host path.
+std::optional<Failure> OpenBoardFile(const plat::DriveMap& drives, const InstallState& st, const std::string& path,
+                                     const char* format, plat::OpenFor how, plat::ShareMode share, plat::File& out,
+                                     std::string* host = nullptr);
 
 // Reads the rest of f into out; false on a read error.
 bool ReadRest(plat::File& f, std::string& out);

@@ -22,6 +22,16 @@ bool HasCommand(std::string_view list, std::string_view ppe) {
   return present;
 }
 
+std::string CommandName(std::string_view typed) {
+  std::string name(typed);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
+bool UsableCommandName(std::string_view name) { return !name.empty() && name.find(' ') == std::string_view::npos; }
+
 CommandRecord MakeCommandRecord(std::string_view name, std::string_view prefix) {
   CommandRecord record{};
   name = name.substr(0, std::min(name.size(), NAME_FIELD));
@@ -39,11 +49,21 @@ Failure Misaligned(const InstallState& st) {
 
 }  // namespace
 
-std::optional<Failure> FindCommand(const plat::DriveMap& drives, const InstallState& st, bool& present) {
+std::optional<Failure> PpePathTooLong(const InstallState& st) {
+  std::string ppe = PpePath(st.prefix);
+  if (ppe.size() <= MAX_PPE_PATH) return std::nullopt;
+  return Failure{"Error!  The path %s is too long for the board's command list: a command record holds a path of at "
+                 "most 39 characters\r\n\n",
+                 ppe};
+}
+
+std::optional<Failure> FindCommand(const plat::DriveMap& drives, const InstallState& st, bool& present,
+                                   std::string* host) {
   std::string content;
   plat::File f;
-  if (OpenBoardFile(drives, st.command_list, plat::OpenFor::Read, plat::ShareMode::DenyNone, f) != 0)
-    return Failure{"Error!  Could not open CMD.LST\r\n\n", ""};
+  if (auto failed = OpenBoardFile(drives, st, st.command_list, "Error!  Could not open %s\r\n\n", plat::OpenFor::Read,
+                                  plat::ShareMode::DenyNone, f, host))
+    return failed;
   if (!ReadRest(f, content)) return Failure{"Error!  Could not read %s\r\n\n", st.command_list};
   present = HasCommand(content, PpePath(st.prefix));
   if (!present && content.size() % RECORD_SIZE != 0) return Misaligned(st);
@@ -51,22 +71,26 @@ std::optional<Failure> FindCommand(const plat::DriveMap& drives, const InstallSt
 }
 
 std::optional<Failure> AppendCommand(const plat::DriveMap& drives, InstallState& st, std::string_view name) {
-  if (st.prefix.size() > MAX_PREFIX)
-    return Failure{"Error!  The install folder %s is too long for a command record\r\n\n", st.prefix};
+  if (auto failed = PpePathTooLong(st)) return failed;
+  std::string stored = CommandName(name);
   plat::File f;
-  if (OpenBoardFile(drives, st.command_list, plat::OpenFor::Read, plat::ShareMode::DenyReadWrite, f) != 0)
-    return Failure{"Error!  Could not open %s for output\r\n\n", st.command_list};
+  if (auto failed = OpenBoardFile(drives, st, st.command_list, "Error!  Could not open %s for output\r\n\n",
+                                  plat::OpenFor::Read, plat::ShareMode::DenyReadWrite, f))
+    return failed;
   // Reading to the end leaves the file positioned there for the record.
   std::string content;
   if (!ReadRest(f, content)) return Failure{"Error!  Could not read %s\r\n\n", st.command_list};
   if (content.size() % RECORD_SIZE != 0) return Misaligned(st);
-  CommandRecord record = MakeCommandRecord(name, st.prefix);
+  CommandRecord record = MakeCommandRecord(stored, st.prefix);
   if (f.WriteAll(record.data(), record.size()) != 0) {
-    plat::TruncateFile(f, static_cast<std::int64_t>(content.size()));
+    // Whatever part of the record went in is cut off again: the board
+    // ignores a list that is not whole records.
+    if (plat::TruncateFile(f, static_cast<std::int64_t>(content.size())) != 0)
+      return Failure{"Error!  Could not write %s, and part of a record is left at its end\r\n\n", st.command_list};
     return Failure{"Error!  Could not write %s; nothing was added\r\n\n", st.command_list};
   }
   if (f.Close() != 0) return Failure{"Error!  Could not write %s\r\n\n", st.command_list};
-  st.command_name = std::string(name);
+  st.command_name = stored;
   st.command_added = true;
   return std::nullopt;
 }

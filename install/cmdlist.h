@@ -19,8 +19,12 @@ inline constexpr std::size_t NAME_FIELD = 16;
 inline constexpr std::size_t PATH_FIELD = 48;
 inline constexpr std::size_t COMMAND_NAME_WIDTH = 8;
 inline constexpr std::string_view PPE_NAME = "TAVRIN.PPE";
-// The longest directory prefix whose PPE path still fits the path field.
-inline constexpr std::size_t MAX_PREFIX = PATH_FIELD - PPE_NAME.size();
+// The board reads the path of a record from byte 16 up to its charge
+// fields at byte 56: at most 39 characters and the NUL.  A longer path
+// would run into the charges and bill callers for its tail.
+inline constexpr std::size_t MAX_PPE_PATH = 39;
+// The longest directory prefix whose PPE path still fits.
+inline constexpr std::size_t MAX_PREFIX = MAX_PPE_PATH - PPE_NAME.size();
 
 // The path of the board program: prefix + "TAVRIN.PPE".
 std::string PpePath(std::string_view prefix);
@@ -30,21 +34,36 @@ std::string PpePath(std::string_view prefix);
 // either case?  A short last block counts as a record as far as it goes.
 bool HasCommand(std::string_view list, std::string_view ppe);
 
+// The command name as stored: upper case, as the board compares what a
+// caller types after upper-casing it; trailing blanks dropped.
+std::string CommandName(std::string_view typed);
+
+// Can a caller ever run a command of this name (as CommandName gives it):
+// not empty and without a blank?
+bool UsableCommandName(std::string_view name);
+
+// A failure when the PPE path of st.prefix is longer than MAX_PPE_PATH.
+std::optional<Failure> PpePathTooLong(const InstallState& st);
+
 using CommandRecord = std::array<char, RECORD_SIZE>;
 
 // The record that runs prefix's TAVRIN.PPE under name: the name and NULs to
-// 16 bytes, the path and NULs to 48.  name has at most 8 characters and
-// prefix at most MAX_PREFIX.
+// 16 bytes (so the security level, byte 15, is 0: anyone), the path and
+// NULs to 48 (so both charges, bytes 56 to 63, are 0).  name has at most 8
+// characters and prefix at most MAX_PREFIX.
 CommandRecord MakeCommandRecord(std::string_view name, std::string_view prefix);
 
 // Searches the command list for the record (st.command_list, st.prefix).
 // When there is none, a list that is not a whole number of records is
-// refused here, before anyone is asked to add to it.
-std::optional<Failure> FindCommand(const plat::DriveMap& drives, const InstallState& st, bool& present);
+// refused here, before anyone is asked to add to it.  host, when given,
+// receives the list's host path.
+std::optional<Failure> FindCommand(const plat::DriveMap& drives, const InstallState& st, bool& present,
+                                   std::string* host = nullptr);
 
-// Appends the record for name to the command list, holding the list to
-// itself while it does; sets st.command_name and st.command_added.  A write
-// that fails is cut back off, so the list keeps whole records.
+// Appends the record for name (stored as CommandName gives it) to the
+// command list, holding the list to itself while it does; sets
+// st.command_name and st.command_added.  A write that fails is cut back
+// off, so the list keeps whole records.
 std::optional<Failure> AppendCommand(const plat::DriveMap& drives, InstallState& st, std::string_view name);
 
 }  // namespace install

@@ -42,12 +42,14 @@ std::optional<std::string> DownloadListField(std::string_view head) {
 
 std::optional<Failure> ReadPcboardDatFile(const plat::DriveMap& drives, InstallState& st) {
   plat::File f;
-  if (OpenBoardFile(drives, st.pcboard_dat, plat::OpenFor::Read, plat::ShareMode::DenyNone, f) != 0)
-    return Failure{"Error!  Could not open %s\r\n\n", st.pcboard_dat};
+  if (auto failed = OpenBoardFile(drives, st, st.pcboard_dat, "Error!  Could not open %s\r\n\n", plat::OpenFor::Read,
+                                  plat::ShareMode::DenyNone, f))
+    return failed;
   std::string content;
   if (!ReadRest(f, content)) return Failure{"Error!  Could not read %s\r\n\n", st.pcboard_dat};
   auto paths = PcboardDatPaths(content);
   if (!paths) return Failure{"Error!  %s has fewer than 232 lines\r\n\n", st.pcboard_dat};
+  if (paths->command_list.empty()) return Failure{NO_COMMAND_LIST, st.pcboard_dat};
   st.conference = paths->conference;
   st.command_list = paths->command_list;
   return std::nullopt;
@@ -55,8 +57,9 @@ std::optional<Failure> ReadPcboardDatFile(const plat::DriveMap& drives, InstallS
 
 std::optional<Failure> ReadConferenceFile(const plat::DriveMap& drives, InstallState& st) {
   plat::File f;
-  if (OpenBoardFile(drives, st.conference, plat::OpenFor::Read, plat::ShareMode::DenyNone, f) != 0)
-    return Failure{"Error!  Could not open %s\r\n\n", st.conference};
+  if (auto failed = OpenBoardFile(drives, st, st.conference, "Error!  Could not open %s\r\n\n", plat::OpenFor::Read,
+                                  plat::ShareMode::DenyNone, f))
+    return failed;
   std::string head(DLPATH_OFFSET + DLPATH_FIELD, '\0');
   std::int64_t got = f.Read(head.data(), head.size());
   if (got < 0) return Failure{"Error!  Could not read %s\r\n\n", st.conference};

@@ -19,6 +19,12 @@ inline constexpr std::size_t COMMAND_LIST_LINE = 232;
 inline constexpr std::size_t DLPATH_OFFSET = 517;
 inline constexpr std::size_t DLPATH_FIELD = 33;
 
+// The message for an empty line 232 (with the PCBOARD.DAT path): the board
+// then loads no command list, and there is nowhere to register a command.
+inline constexpr const char* NO_COMMAND_LIST =
+    "Error!  Line 232 of %s is empty: the board has no command list (CMD.LST).\r\n"
+    "Name one there with the board's setup program, then run vanstow again.\r\n\n";
+
 // Strips trailing line feeds, carriage returns and blanks.
 void TrimLineEnd(std::string& text);
 

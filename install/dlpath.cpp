@@ -3,6 +3,7 @@
 #include "install/config.h"
 #include "install/boardfile.h"
 #include "platform/dirs.h"
+#include "platform/ownership.h"
 #include "platform/share.h"
 
 namespace install {
@@ -45,13 +46,53 @@ std::optional<std::string> BackupPath(std::string_view list_path) {
   return std::string(list_path.substr(0, list_path.size() - 4)) + ".BAK";
 }
 
+namespace {
+
+// The file called name (matched regardless of case) in the folder of
+// host_file.
+std::string Beside(const std::string& host_file, const std::string& name) {
+  auto slash = host_file.rfind('/');
+  std::string path = slash == std::string::npos ? name : host_file.substr(0, slash + 1) + name;
+  return plat::ResolveName(path).value_or(path);
+}
+
+// The last component of a path of the board.
+std::string LastName(std::string_view path) {
+  auto sep = path.find_last_of("\\/");
+  return std::string(sep == std::string_view::npos ? path : path.substr(sep + 1));
+}
+
+// Writes text whole as a new file under host, with the owner, group and
+// permission bits of the list, and puts it on the disk; 0 or an errno value.
+// A file that cannot be finished is deleted again.
+// opened, when given, tells whether the file could be created at all.
+int WriteWhole(const std::string& host, const std::string& text, const std::optional<plat::Ownership>& owner,
+               bool* opened = nullptr) {
+  plat::File f;
+  if (int error = plat::OpenShared(host, plat::OpenFor::Create, plat::ShareMode::DenyReadWrite, f)) return error;
+  if (opened != nullptr) *opened = true;
+  int error = f.WriteAll(text.data(), text.size());
+  if (error == 0 && owner) error = plat::GiveOwnership(f, *owner);
+  // On the disk before it takes the list's name: a crash must not leave an
+  // empty or partial list under that name.
+  if (error == 0) error = f.Sync();
+  int close_error = f.Close();
+  if (error == 0) error = close_error;
+  if (error != 0) plat::Delete(host);
+  return error;
+}
+
+}  // namespace
+
 std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallState& st) {
   const std::string& list = st.download_list;
   std::string content;
+  std::string host;
   {
     plat::File f;
-    if (OpenBoardFile(drives, list, plat::OpenFor::Read, plat::ShareMode::DenyNone, f) != 0)
-      return Failure{"Error!  Could not open %s\r\n\n", list};
+    if (auto failed = OpenBoardFile(drives, st, list, "Error!  Could not open %s\r\n\n", plat::OpenFor::Read,
+                                    plat::ShareMode::DenyNone, f, &host))
+      return failed;
     if (!ReadRest(f, content)) return Failure{"Error!  Could not read %s\r\n\n", list};
   }
   st.download = DownloadEntry(st.download);
@@ -59,16 +100,35 @@ std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallS
 
   auto backup = BackupPath(list);
   if (!backup) return Failure{"Error!  %s is too short a name for the download path list\r\n\n", list};
-  // The host names, taken before the rename: the list keeps the name it has
-  // on the host, whatever the letter case in the board's configuration.
-  std::string host_list = plat::ResolveName(plat::HostPath(drives, list)).value_or(plat::HostPath(drives, list));
-  std::string host_backup = plat::HostPath(drives, *backup);
+  // A list that is a link is updated where it really lives, and the link
+  // stays as it is; the new list is made in that same folder, so that the
+  // rename that puts it in place never crosses a file system.
+  bool linked = plat::IsSymbolicLink(host);
+  std::string host_list = linked ? plat::RealPath(host) : host;
+  std::string host_backup = Beside(host, LastName(*backup));
+  std::string list_name = LastName(list);
+  std::string host_new = Beside(host_list, list_name.substr(0, list_name.size() >= 4 ? list_name.size() - 4 : 0) + ".$$$");
+  auto owner = plat::OwnershipOf(host_list);
+  std::string text = RewriteDownloadList(content, st.download);
+
+  if (linked) {
+    // The backup is a plain copy of the old list, never a second link to
+    // the live one.
+    plat::Delete(host_backup);
+    if (WriteWhole(host_backup, content, owner) != 0) return Failure{"Error!  Could not write %s\r\n\n", *backup};
+    if (WriteWhole(host_new, text, owner) != 0 || plat::RenameFile(host_new, host_list) != 0) {
+      plat::Delete(host_new);
+      return Failure{"Error!  Could not write %s; the list was left as it was\r\n\n", list};
+    }
+    st.download_added = true;
+    return std::nullopt;
+  }
+
   // The new list is written whole under a name of its own, beside the list,
   // and only then renamed to the list's name: whenever the run stops, the
   // list's name holds the old list or the whole new one, or (between the
-  // two renames) nothing while the backup holds the old list.
-  std::string host_new = plat::HostPath(drives, std::string(list.substr(0, list.size() - 4)) + ".$$$");
-
+  // two renames) nothing while the backup holds the old list.  The backup
+  // is the old list itself, with its owner and permissions.
   plat::Delete(host_backup);
   // A rename that fails leaves the list as it was, under its own name.
   if (plat::RenameFile(host_list, host_backup) != 0) return Failure{"Error!  Could not open %s\r\n\n", *backup};
@@ -86,17 +146,13 @@ std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallS
     return put_back("Error!  Could not open %s\r\n\n", *backup);
   std::string old_content;
   if (!ReadRest(old_list, old_content)) return put_back("Error!  Could not read %s\r\n\n", *backup);
+  text = RewriteDownloadList(old_content, st.download);
 
-  plat::File new_list;
-  if (plat::OpenShared(host_new, plat::OpenFor::Create, plat::ShareMode::DenyReadWrite, new_list) != 0)
-    return put_back("Error!  Could not open %s\r\n\n", list);
-  std::string text = RewriteDownloadList(old_content, st.download);
-  int write_error = new_list.WriteAll(text.data(), text.size());
-  if (write_error == 0) write_error = new_list.Sync();
-  int close_error = new_list.Close();
-  if (write_error != 0 || close_error != 0 || plat::RenameFile(host_new, host_list) != 0) {
+  bool opened = false;
+  int error = WriteWhole(host_new, text, owner, &opened);
+  if (!opened) return put_back("Error!  Could not open %s\r\n\n", list);
+  if (error != 0 || plat::RenameFile(host_new, host_list) != 0)
     return put_back("Error!  Could not write %s; the old list was put back\r\n\n", list);
-  }
   old_list.Close();
   st.download_added = true;
   return std::nullopt;

@@ -36,7 +36,11 @@ std::optional<std::string> BackupPath(std::string_view list_path);
 // list's name with ".$$$" for its last four characters before it is renamed
 // to the list's, and when it cannot be, the old one is put back under its
 // own name.  A run stopped part-way leaves the old list or the new one under
-// the list's name, or the old one under the backup name.
+// the list's name, or the old one under the backup name.  The new list has
+// the owner, group and permission bits of the old one, and is on the disk
+// before it takes the list's name.  A list that is a symbolic link is
+// updated where the link points, the link left as it is, and its backup is
+// a plain copy of the old list.
 std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallState& st);
 
 }  // namespace install

@@ -1,6 +1,7 @@
 #include "install/locate.h"
 
 #include <array>
+#include <cstdlib>
 
 #include "platform/dirs.h"
 #include "platform/self.h"
@@ -26,8 +27,81 @@ std::string InstallDirectory(std::string_view board_program_path) {
   return "";
 }
 
+InstallEnv EnvironmentOfProcess(const char* argv0) {
+  InstallEnv env;
+  env.program_path = plat::ProgramPath(argv0);
+  env.invoked = argv0 != nullptr ? argv0 : "";
+  env.cwd = plat::CurrentDirectory();
+  auto variable = [](const char* name) -> std::optional<std::string> {
+    if (const char* value = std::getenv(name)) return std::string(value);
+    return std::nullopt;
+  };
+  env.pcbdat = variable("PCBDAT");
+  env.path = variable("PATH").value_or("");
+  env.pwd = variable("PWD");
+  env.pcbdrive = variable("PCBDRIVE");
+  env.pcbdir = variable("PCBDIR");
+  env.dosdrives_error = plat::DriveMapError(variable("DOSDRIVES").value_or(""));
+  env.drives = plat::DriveMapFromEnvironment();
+  return env;
+}
+
+namespace {
+
+// The folder the operator sees as current, on the host: PWD when it is the
+// same folder as cwd.
+std::string OperatorFolder(const InstallEnv& env) {
+  if (env.pwd && !env.pwd->empty() && env.pwd->front() == '/' && plat::SameFile(*env.pwd, env.cwd))
+    return plat::DosJoin(*env.pwd, ".");
+  return env.cwd;
+}
+
+}  // namespace
+
+std::string BoardCurrentFolder(const InstallEnv& env) { return plat::BoardPath(env.drives, OperatorFolder(env)); }
+
+std::vector<std::string> RelativeFolders(const InstallEnv& env, const std::string& pcboard_dat) {
+  std::vector<std::string> folders;
+  auto add = [&](const std::string& folder) {
+    for (const auto& f : folders)
+      if (f == folder) return;
+    folders.push_back(folder);
+  };
+  std::string current = BoardCurrentFolder(env);
+  add(current);
+  // A file in a drive's root ("C:\\PCBOARD.DAT") lies in "C:", which
+  // DosJoin takes as the drive's root.
+  std::string dat_folder = InstallDirectory(plat::DosJoin(current, pcboard_dat));
+  if (dat_folder.empty()) dat_folder = current;
+  if (env.pcbdir && !env.pcbdir->empty()) {
+    std::string node = *env.pcbdir;
+    if (plat::DriveOf(node) == 0 && env.pcbdrive && plat::DriveOf(*env.pcbdrive) != 0)
+      node = env.pcbdrive->substr(0, 2) + node;
+    add(plat::DosJoin(dat_folder, node));
+  }
+  add(plat::DosJoin(dat_folder, "."));
+  return folders;
+}
+
+std::string BoardProgramPath(const InstallEnv& env) {
+  std::vector<std::string> used;
+  const std::string& invoked = env.invoked;
+  if (invoked.find('/') != std::string::npos) {
+    used.push_back(plat::DosJoin(OperatorFolder(env), invoked));
+  } else if (!invoked.empty()) {
+    // Found along PATH, its relative entries from the operator's folder.
+    if (auto found = plat::SearchPathList(env.path, invoked, OperatorFolder(env)))
+      used.push_back(plat::DosJoin("/", *found));
+  }
+  for (const auto& path : used) {
+    std::string board = plat::BoardPath(env.drives, path);
+    if (plat::DriveOf(board) != 0 && plat::SameFile(path, env.program_path)) return board;
+  }
+  return plat::BoardPath(env.drives, env.program_path);
+}
+
 void SetInstallPaths(const InstallEnv& env, InstallState& st) {
-  std::string program = plat::BoardPath(env.drives, env.program_path);
+  std::string program = BoardProgramPath(env);
   st.install_dir = InstallDirectory(program);
   st.prefix = st.install_dir + plat::BoardSeparator(program);
   st.userdata = st.prefix + "USERDATA";

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "install/state.h"
 #include "platform/dospath.h"
@@ -18,7 +19,30 @@ struct InstallEnv {
   std::optional<std::string> pcbdat;  // the PCBDAT variable, when set
   std::string path;                   // the PATH variable
   plat::DriveMap drives;              // the DOSDRIVES map
+  // The paths as the operator used them, which may run through links: the
+  // program as invoked (argv[0]) and the shell's PWD.
+  std::string invoked;
+  std::optional<std::string> pwd;
+  // The board's node folder, as its start-up sets it: PCBDRIVE ("C:") and
+  // PCBDIR ("\PCB\NODE1", or with its drive).
+  std::optional<std::string> pcbdrive;
+  std::optional<std::string> pcbdir;
+  // A malformed entry of DOSDRIVES (plat::DriveMapError), refused at start.
+  std::optional<std::string> dosdrives_error;
 };
+
+// Fills the surroundings of this process: its path as invoked and as the
+// system knows it, the current folder and the variables.
+InstallEnv EnvironmentOfProcess(const char* argv0);
+
+// The current folder in the board's form, from PWD when PWD names the same
+// folder as cwd (so that a link inside a mapped drive keeps the DOS form),
+// else from cwd.
+std::string BoardCurrentFolder(const InstallEnv& env);
+
+// The folders from which the board's relative paths are resolved, in order
+// (see InstallState::relative_from), once PCBOARD.DAT is known.
+std::vector<std::string> RelativeFolders(const InstallEnv& env, const std::string& pcboard_dat);
 
 // The host path of the first folder, the current one and then those of the
 // PATH list in order, that holds an entry (a file or a folder) called name
@@ -29,6 +53,12 @@ std::optional<std::string> FindOnPath(std::string_view name, const std::string& 
 // stands; else the search along the current folder and PATH; else the
 // first mapped drive from C to Z with a \PCB\PCBOARD.DAT.
 std::optional<std::string> LocatePcboardDat(const InstallEnv& env);
+
+// The installer's own path in the board's form.  The paths the operator
+// used come first: the program as invoked (from PWD when relative, or
+// found along PATH), when it is the same file as the running program and
+// lies on a mapped drive; else the running program's resolved path.
+std::string BoardProgramPath(const InstallEnv& env);
 
 // The folder part of the installer's path in the board's form: cut before
 // the last separator found from its last character back to its second; ""

@@ -4,10 +4,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "install/boardfile.h"
+#include "install/check.h"
 #include "install/cmdlist.h"
 #include "install/config.h"
 #include "install/dlpath.h"
 #include "platform/dirs.h"
+#include "platform/ownership.h"
 #include "screen/field.h"
 #include "screen/frame.h"
 
@@ -19,6 +22,9 @@ enum Colour { BLACK = 0, BLUE = 1, LIGHTGRAY = 7, LIGHTGREEN = 10, LIGHTRED = 12
 // The prompt's field is 60 columns wide, and it edits a buffer of 60
 // characters and the terminator: a typed path has at most 60 characters.
 constexpr int PATH_FIELD_WIDTH = 60;
+
+// Below the command name's field while the name is one no caller could run.
+constexpr const char* NAME_MESSAGE = "A command needs a name without blanks!";
 
 // ErrorExit and AbortInstall end the run by throwing this to RunInstaller,
 // so that the caller (main, or a test) gets the screen back before the
@@ -80,7 +86,7 @@ void PromptPcboardDat(Board& board, const std::optional<std::string>& candidate,
     con.GotoXY(11, 8);
     con.TextColor(LIGHTGRAY);
     con.CPuts(st.pcboard_dat);
-    bool exists = plat::PathExists(plat::HostPath(board.drives, st.pcboard_dat));
+    bool exists = LocateBoardFile(board.drives, st.relative_from, st.pcboard_dat).found;
     if (!exists) At(con, 12, 9, "PCBOARD.DAT not found!");
     if (code == screen::FIELD_ESCAPE) AbortInstall(con);
     if (exists) break;
@@ -91,7 +97,15 @@ void PromptPcboardDat(Board& board, const std::optional<std::string>& candidate,
 void MakeWorkingDirectory(Board& board, const std::string& path) {
   std::string host = plat::HostPath(board.drives, path);
   if (plat::PathExists(host)) return;
-  if (plat::MakeDirectory(host) != 0) ErrorExit(board.con, "Error!  Could not create %s\r\n\n", path);
+  // As root, the folder is the install folder's owner's, as if the board's
+  // own user had made it.
+  if (int error = plat::MakeDirectoryOwned(host)) {
+    Located where;
+    where.found = true;
+    where.tried = {Attempt{host, error, false}};
+    Failure failed = PathFailure("Error!  Could not create %s\r\n\n", path, where);
+    ErrorExit(board.con, failed.format, failed.arg);
+  }
 }
 
 void SuccessScreen(screen::Console& con) {
@@ -131,7 +145,13 @@ void ReadPcboardDat(Board& board, InstallState& st) { Fail(board, ReadPcboardDat
 
 void ReadConferenceRecord(Board& board, InstallState& st) { Fail(board, ReadConferenceFile(board.drives, st)); }
 
-void AddDownloadPath(Board& board, InstallState& st) { Fail(board, UpdateDownloadList(board.drives, st)); }
+void AddDownloadPath(Board& board, InstallState& st) {
+  // The first change to the board's files is made here: whatever would stop
+  // this step or the next is checked first, so a run that cannot finish
+  // leaves the board as it was.
+  Fail(board, CheckBoardFiles(board.drives, st));
+  Fail(board, UpdateDownloadList(board.drives, st));
+}
 
 void RegisterCommand(Board& board, InstallState& st) {
   screen::Console& con = board.con;
@@ -151,12 +171,24 @@ void RegisterCommand(Board& board, InstallState& st) {
     con.TextColor(WHITE);
     At(con, 12, 13, "What command would you like to run Tavrin?");
     std::array<char, COMMAND_NAME_WIDTH + 1> name{'S', 'P', 'L', 'I', 'T'};
-    if (screen::EditText(con, 14, 14, static_cast<int>(COMMAND_NAME_WIDTH), name) == screen::FIELD_ESCAPE)
-      AbortInstall(con);
+    // The board upper-cases what a caller types and compares it exactly:
+    // the name is stored in capitals, and one that no caller could type
+    // (empty, or with a blank inside) is asked for again.
+    std::string command;
+    for (;;) {
+      con.TextColor(WHITE);
+      if (screen::EditText(con, 14, 14, static_cast<int>(COMMAND_NAME_WIDTH), name) == screen::FIELD_ESCAPE)
+        AbortInstall(con);
+      command = CommandName(name.data());
+      if (UsableCommandName(command)) break;
+      con.TextColor(LIGHTRED);
+      At(con, 12, 15, NAME_MESSAGE);
+    }
+    At(con, 12, 15, std::string(std::string_view(NAME_MESSAGE).size(), ' '));
     con.TextColor(LIGHTGRAY);
     con.GotoXY(14, 14);
-    con.CPuts(std::string(name.data()) + "        ");
-    Fail(board, AppendCommand(board.drives, st, name.data()));
+    con.CPuts(command + "        ");
+    Fail(board, AppendCommand(board.drives, st, command));
   }
   At(con, 40, 12, std::string(23, ' '));
 }
@@ -165,12 +197,22 @@ Outcome RunInstaller(screen::Console& con, const InstallEnv& env) {
   Board board{con, env.drives};
   InstallState st;
   try {
+    if (env.dosdrives_error)
+      ErrorExit(con, "%s",
+                "Error!  DOSDRIVES holds the entry \"" + *env.dosdrives_error +
+                    "\", which is not a drive letter, '=' and an absolute host folder.\r\nSet it in the form " +
+                    plat::DOSDRIVES_FORM + "\r\n\n");
     StartupScreen(con);
     auto candidate = LocatePcboardDat(env);
     SetInstallPaths(env, st);
 
     MainScreen(con);
+    // The path typed at the prompt is taken as DOS takes it, from the
+    // current folder; the board's own paths, once PCBOARD.DAT is known, also
+    // from the board's node folder and PCBOARD.DAT's.
+    st.relative_from = {BoardCurrentFolder(env)};
     PromptPcboardDat(board, candidate, st);
+    st.relative_from = RelativeFolders(env, st.pcboard_dat);
 
     MakeWorkingDirectory(board, st.userdata);
     MakeWorkingDirectory(board, st.download);
@@ -178,10 +220,9 @@ Outcome RunInstaller(screen::Console& con, const InstallEnv& env) {
     if (int missing = MissingProductFile(board.drives, st.prefix)) ErrorExit(con, ProductFileMessage(missing));
     if (!FindOnPath("PKZIP.EXE", env.cwd, env.path))
       ErrorExit(con, "Error!  Please put PKZIP.EXE in your path and rerun INSTALL\r\n\n");
-    // The command record holds the PPE path in 48 bytes; a longer install
-    // folder is refused before any of the board's files is touched.
-    if (st.prefix.size() > MAX_PREFIX)
-      ErrorExit(con, "Error!  The install folder %s is too long for a command record\r\n\n", st.prefix);
+    // A TAVRIN.PPE path that the command record cannot hold is refused
+    // before any of the board's files is touched.
+    if (auto failed = PpePathTooLong(st)) ErrorExit(con, failed->format, failed->arg);
 
     struct Step {
       int row;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace install {
 
@@ -22,6 +23,12 @@ struct InstallState {
   std::string download_list;  // DLPATH.LST, from the conference file
   std::string command_list;   // CMD.LST, line 232 of PCBOARD.DAT
   std::string command_name;   // the board command set up by this run
+  // The folders (board form) from which a relative path of the board is
+  // resolved, in the order they are tried: the current folder, as DOS
+  // resolves it, then the board's node folder (PCBDRIVE and PCBDIR), where
+  // the board itself runs, then the folder of PCBOARD.DAT.  Empty: every
+  // path is taken as it stands.
+  std::vector<std::string> relative_from;
   bool download_added = false;
   bool command_added = false;
 };

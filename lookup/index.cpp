@@ -16,6 +16,10 @@ char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - '
 
 std::uint16_t Word(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
+std::uint32_t DoubleWord(const unsigned char* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
 // The characters of a fixed field up to its first NUL.
 std::string_view FieldText(const unsigned char* p, std::size_t width) {
   const auto* chars = reinterpret_cast<const char*>(p);
@@ -26,7 +30,7 @@ std::string_view FieldText(const unsigned char* p, std::size_t width) {
 // first NUL, '.', extension field to its first NUL) can only be 12 long when
 // neither field holds a NUL, so the fields are compared in place.  Only the
 // letters are compared without regard to case.
-bool RecordMatches(const std::array<unsigned char, NAME_RECORD_SIZE>& record, std::string_view key) {
+bool RecordMatches(const unsigned char* record, std::string_view key) {
   for (std::size_t i = 0; i < KEY_NAME + KEY_EXT; ++i) {
     const char c = static_cast<char>(record[i]);
     const char k = key[i < KEY_NAME ? i : i + 1];
@@ -42,12 +46,31 @@ bool ReadExactly(std::istream& in, unsigned char* p, std::size_t n) {
   return in.rdbuf() != nullptr && in.rdbuf()->sgetn(reinterpret_cast<char*>(p), want) == want;
 }
 
+// Does the index hold all the name records that its header counts?  Its
+// last byte is read to know.
+bool HoldsAllNames(std::istream& in, std::uint64_t record_size, std::uint32_t count) {
+  if (count == 0) return true;
+  unsigned char last = 0;
+  return in.seekg(static_cast<std::streamoff>(HEADER_SIZE + record_size * count - 1)) && ReadExactly(in, &last, 1);
+}
+
 }  // namespace
 
 IndexHeader ParseHeader(const std::array<unsigned char, HEADER_SIZE>& bytes) {
   IndexHeader header;
-  for (std::size_t i = 0; i < header.words.size(); ++i) header.words[i] = Word(&bytes[2 * i]);
+  if (bytes[LAYOUT_BYTE] == 0) {
+    header.count = Word(&bytes[0]);
+    for (std::size_t k = 0; k < header.letters.size(); ++k) header.letters[k] = Word(&bytes[2 + 2 * k]);
+  } else {
+    header.layout = Layout::Extended;
+    header.count = DoubleWord(&bytes[0]);
+    for (std::size_t k = 0; k < header.letters.size(); ++k) header.letters[k] = DoubleWord(&bytes[4 + 4 * k]);
+  }
   return header;
+}
+
+std::uint32_t NameRecordSize(Layout layout) {
+  return layout == Layout::Classic ? NAME_RECORD_SIZE : EXTENDED_NAME_RECORD_SIZE;
 }
 
 std::string MakeSearchKey(std::string_view file_name) {
@@ -64,21 +87,21 @@ std::string MakeSearchKey(std::string_view file_name) {
 }
 
 LetterRange FindLetterRange(const IndexHeader& header, char first) {
-  const auto& w = header.words;
   const int r = std::clamp(static_cast<unsigned char>(UpperCase(first)) - 64, 0, 26);
-  // The range runs from its start to the next letter word that differs; for
-  // range 0 the start is record 0 and the end the first letter word not 0.
-  const std::uint16_t start = (r == 0) ? 0 : w[static_cast<std::size_t>(r)];
-  std::uint16_t end = w[0];
-  for (std::size_t k = static_cast<std::size_t>(r) + 1; k <= 26; ++k) {
-    if (w[k] != start) {
-      end = w[k];
+  // Range 0 starts at record 0, a letter at its own number.  An empty letter
+  // repeats the number before it, so the range ends at the first larger
+  // number of a later letter; after the last letter with names, at N.
+  const std::uint32_t start = (r == 0) ? 0 : header.letters[static_cast<std::size_t>(r - 1)];
+  std::uint32_t end = header.count;
+  for (std::size_t k = static_cast<std::size_t>(r); k < header.letters.size(); ++k) {
+    if (header.letters[k] > start) {
+      end = header.letters[k];
       break;
     }
   }
-  // The count is a signed 16-bit number, so a range that ends below its
-  // start, or holds 32768 records or more, reads as negative.
-  return {start, static_cast<std::int16_t>(static_cast<std::uint16_t>(end - start))};
+  // Records from N on are no names: the path records lie there.
+  end = std::min(end, header.count);
+  return {start, end > start ? end - start : 0};
 }
 
 LookupResult FindFilePath(std::istream& index, std::string_view file_name) {
@@ -87,25 +110,36 @@ LookupResult FindFilePath(std::istream& index, std::string_view file_name) {
   const IndexHeader header = ParseHeader(head);
   const std::string key = MakeSearchKey(file_name);
   const LetterRange range = FindLetterRange(header, key[0]);
-  if (range.count <= 0) return {Answer::NoMatch, {}};
+  // Offsets in 64 bits: an extended index may reach past 4 GiB.
+  const std::uint64_t record_size = NameRecordSize(header.layout);
+  const bool classic = header.layout == Layout::Classic;
+  // "No matches" is only said of an index that holds all the names its
+  // header counts; a match proves it by the path record after the names.
+  auto none = [&]() -> LookupResult {
+    if (!HoldsAllNames(index, record_size, header.count)) return {Answer::BadIndex, {}};
+    return {Answer::NoMatch, {}};
+  };
+  if (range.count == 0) return none();
 
-  if (!index.seekg(HEADER_SIZE + NAME_RECORD_SIZE * std::uint32_t{range.first})) return {Answer::BadIndex, {}};
-  std::array<unsigned char, NAME_RECORD_SIZE> record{};
-  std::uint16_t path_number = NO_PATH;
+  if (!index.seekg(static_cast<std::streamoff>(HEADER_SIZE + record_size * range.first))) return {Answer::BadIndex, {}};
+  std::array<unsigned char, EXTENDED_NAME_RECORD_SIZE> record{};
+  std::uint32_t path_number = 0;
   bool matched = false;
-  for (int i = 0; i < range.count && !matched; ++i) {
-    if (!ReadExactly(index, record.data(), record.size())) return {Answer::BadIndex, {}};
-    if (RecordMatches(record, key)) {
+  for (std::uint32_t i = 0; i < range.count && !matched; ++i) {
+    // Every record is read whole before it is looked at: a record cut short
+    // by the end of the file is never matched with bytes of the one before.
+    if (!ReadExactly(index, record.data(), record_size)) return {Answer::BadIndex, {}};
+    if (RecordMatches(record.data(), key)) {
       matched = true;
-      path_number = Word(&record[KEY_NAME + KEY_EXT]);
+      path_number = classic ? Word(&record[KEY_NAME + KEY_EXT]) : DoubleWord(&record[KEY_NAME + KEY_EXT]);
     }
   }
-  if (!matched || path_number == NO_PATH) return {Answer::NoMatch, {}};
+  if (!matched || path_number == (classic ? std::uint32_t{NO_PATH} : EXTENDED_NO_PATH)) return none();
 
-  const std::uint32_t at = HEADER_SIZE + NAME_RECORD_SIZE * std::uint32_t{header.words[0]} +
-                           PATH_RECORD_SIZE * std::uint32_t{path_number};
+  const std::uint64_t at = HEADER_SIZE + record_size * header.count + std::uint64_t{PATH_RECORD_SIZE} * path_number;
   std::array<unsigned char, PATH_RECORD_SIZE> path{};
-  if (!index.seekg(at) || !ReadExactly(index, path.data(), path.size())) return {Answer::BadIndex, {}};
+  if (!index.seekg(static_cast<std::streamoff>(at)) || !ReadExactly(index, path.data(), path.size()))
+    return {Answer::BadIndex, {}};
   return {Answer::Path, std::string(FieldText(path.data(), path.size()))};
 }
 

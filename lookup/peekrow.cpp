@@ -2,15 +2,21 @@
 // and leaves the directory, or "No matches", in RESULT.~~~ beside itself.
 //
 //   peekrow index-path file-name
+//   peekrow -h | --help | -V | --version
 //
-// A lookup prints nothing; how it went shows in the exit status.
+// The index path is the board's: a DOS path on a drive that DOSDRIVES maps
+// is found in that drive's host folder.  A lookup prints nothing; how it
+// went shows in the exit status.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "lookup/index.h"
 #include "lookup/result.h"
+#include "platform/dospath.h"
 #include "platform/self.h"
 #include "platform/share.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -32,13 +38,21 @@ int WriteResult(const std::string& path, const std::string& bytes) {
 int main(int argc, char** argv) {
   using namespace lookup;
 
+  if (argc == 2) {
+    const std::string_view option = argv[1];
+    if (option == "-h" || option == "--help") return WriteConsole(HELP_TEXT) && std::fflush(stdout) == 0 ? 0 : 1;
+    if (option == "-V" || option == "--version") {
+      const std::string line = "peekrow " + std::string(plat::kVersion) + "\n";
+      return WriteConsole(line) && std::fflush(stdout) == 0 ? 0 : 1;
+    }
+  }
   if (argc < 3) {
     bool shown = WriteConsole(USAGE_FIRST) && WriteConsole(USAGE_SECOND) && std::fflush(stdout) == 0;
     return (argc == 2 || !shown) ? EXIT_USAGE : EXIT_LOOKUP_DONE;
   }
 
   LookupResult found{Answer::BadIndex, {}};
-  if (auto index = OpenIndex(argv[1])) found = FindFilePath(*index, argv[2]);
+  if (auto index = OpenIndex(plat::HostPath(plat::DriveMapFromEnvironment(), argv[1]))) found = FindFilePath(*index, argv[2]);
 
   const std::string result_path = plat::ProgramDir(argv[0]) + std::string(RESULT_NAME);
   if (WriteResult(result_path, TextModeBytes(ResultLine(found))) != 0) return EXIT_NO_RESULT;

@@ -13,6 +13,21 @@ namespace lookup {
 inline constexpr std::string_view USAGE_FIRST = "\r\nPeekrow is a support utility used by Tavrin";
 inline constexpr std::string_view USAGE_SECOND = "\r\nIt will be run automatically by Tavrin as needed.\r\n";
 
+// What -h and --help print, in the host's own line ends.
+inline constexpr std::string_view HELP_TEXT =
+    "Usage: peekrow index-path file-name\n"
+    "       peekrow -h | --help | -V | --version\n"
+    "\n"
+    "Looks file-name (an 8.3 name, any letter case) up in the board's file-name\n"
+    "index at index-path and leaves the folder that holds it, or \"No matches\",\n"
+    "in RESULT.~~~ beside the program, printing nothing; the splitter runs it.\n"
+    "A DOS index path (C:\\PCB\\INDEX\\CONF0.IDX) is found through DOSDRIVES\n"
+    "(DOSDRIVES='C=/srv/bbs/c;D=/mnt/cd'), names matched in any letter case.\n"
+    "\n"
+    "Exit status: 0 lookup done; 1 the file name is missing; 2 the index cannot\n"
+    "be read or is cut short (the result says \"No matches\"); 3 RESULT.~~~ could\n"
+    "not be written.\n";
+
 inline constexpr std::string_view RESULT_NAME = "RESULT.~~~";
 
 // Exit statuses.

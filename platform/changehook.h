@@ -2,14 +2,18 @@
 // disk.  When a hook is set, every change that the platform layer makes to
 // the file system calls it just before the change is made: a file created
 // (or emptied by its creation), each write of a file's bytes, each kernel
-// copy into a file, a file cut back, a rename, a delete, a folder made.  A
+// copy into a file, a file cut back, a rename, a delete, a folder made, and
+// a file's bytes put on the disk (fsync), so that a test can see that it is.
+// (A shared open that replaces a file calls it for the creation and then,
+// once the file is open and before its locks are asked for, for the cut.)  A
 // test sets a hook that ends the process at the n-th change, for every n,
-// and looks at what each stop leaves behind.  The programs never set one.
+// and looks at what each stop leaves behind, or one that holds the process
+// at a change while the test acts.  The programs never set one.
 #pragma once
 
 namespace plat {
 
-enum class Change { Create, Write, Copy, Truncate, Rename, Delete, MakeDirectory };
+enum class Change { Create, Write, Copy, Truncate, Rename, Delete, MakeDirectory, Sync };
 
 using ChangeHook = void (*)(Change what);
 

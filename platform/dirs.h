@@ -17,6 +17,15 @@ bool PathExists(const std::string& path);
 // Is path (its last component matched as ResolveName) a folder?
 bool IsDirectory(const std::string& path);
 
+// Is path itself a symbolic link?
+bool IsSymbolicLink(const std::string& path);
+
+// The absolute path with every link resolved; path itself when it cannot be.
+std::string RealPath(const std::string& path);
+
+// Do the two paths name the same file or folder (links followed)?
+bool SameFile(const std::string& a, const std::string& b);
+
 // Creates the folder path.
 int MakeDirectory(const std::string& path);
 

@@ -43,7 +43,9 @@ enum class OpenFor {
 
 // Opens path (its name resolved as ResolveName) under a sharing mode.  A
 // conflict with another holder gives EACCES, as DOS gives a sharing
-// violation; an existing file is not emptied or changed then.
+// violation; an existing file is not emptied or changed then, and a file
+// that the refused open has made stays (another program may have opened it
+// by then), empty unless that one writes it.
 int OpenShared(const std::string& path, OpenFor how, ShareMode share, File& out);
 
 }  // namespace plat

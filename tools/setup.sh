@@ -1,12 +1,31 @@
 #!/usr/bin/env bash
-# Installs what the build needs from Debian's packages, once.  Safe to run
+# Installs what a step needs from Debian's packages, once.  Safe to run
 # again: it only calls apt-get when something is missing.
+#
+#   bash tools/setup.sh [build|test|bench|fuzz|all]   (default: all)
+#
+#   build  compile the programs, install them, make the Debian package
+#   test   build, and the tests (GoogleTest, tmux, mandoc)
+#   bench  build, and the benchmarks (Google Benchmark, GNU time, Python)
+#   fuzz   build, and the libFuzzer targets (clang and its runtime)
+#   all    everything above
+#   windows  the Windows cross build and wine (tools/setup-windows.sh)
 set -euo pipefail
-# `bash tools/setup.sh windows`: the Windows cross build's tool chain, wine
-# and libraries instead (a script of its own).
-if [ "${1:-}" = windows ]; then exec bash "$(dirname "$0")/setup-windows.sh"; fi
-need=(cmake g++ make pkg-config time python3 libgtest-dev libgmock-dev libbenchmark-dev
-      libdeflate-dev libncurses-dev tmux clang libclang-rt-14-dev)
+mode=${1:-all}
+build=(cmake g++ make pkg-config dpkg-dev libdeflate-dev libncurses-dev)
+test=(libgtest-dev libgmock-dev tmux mandoc)
+bench=(libbenchmark-dev time python3)
+fuzz=(clang libclang-rt-14-dev)
+case $mode in
+  build) need=("${build[@]}") ;;
+  test)  need=("${build[@]}" "${test[@]}") ;;
+  bench) need=("${build[@]}" "${bench[@]}") ;;
+  fuzz)  need=("${build[@]}" "${fuzz[@]}") ;;
+  all)   need=("${build[@]}" "${test[@]}" "${bench[@]}" "${fuzz[@]}") ;;
+  # The Windows cross build's tool chain, wine and libraries: a script of its own.
+  windows) exec bash "$(dirname "$0")/setup-windows.sh" ;;
+  *) echo "usage: tools/setup.sh [build|test|bench|fuzz|all|windows]" >&2; exit 64 ;;
+esac
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -130,7 +130,10 @@ int File::Truncate(std::int64_t length) {
   return ::ftruncate(fd_, static_cast<off_t>(length)) == 0 ? 0 : errno;
 }
 
-int File::Sync() { return ::fsync(fd_) == 0 ? 0 : errno; }
+int File::Sync() {
+  BeforeChange(Change::Sync);
+  return ::fsync(fd_) == 0 ? 0 : errno;
+}
 
 std::int64_t File::Length() const {
   struct stat st {};

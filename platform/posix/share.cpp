@@ -66,21 +66,18 @@ int OpenShared(const std::string& path, OpenFor how, ShareMode share, File& out)
     case OpenFor::Append: flags |= O_RDWR | O_CREAT | O_APPEND; break;
   }
   if (how != OpenFor::Read) BeforeChange(Change::Create);
-  // A file that this open brings into being goes again if its locks cannot
-  // be had, so a refused open leaves nothing behind.
-  bool created = false;
-  int fd = ::open(name.c_str(), flags & ~O_CREAT, 0666);
-  if (fd < 0 && errno == ENOENT && (flags & O_CREAT)) {
-    fd = ::open(name.c_str(), flags | O_EXCL, 0666);
-    created = fd >= 0;
-    if (fd < 0 && errno == EEXIST) fd = ::open(name.c_str(), flags & ~O_CREAT, 0666);
-  }
+  int fd = ::open(name.c_str(), flags, 0666);
   if (fd < 0) return errno;
   File file(fd);
-  if (int err = TakeShareLocks(fd, share, how != OpenFor::Read)) {
-    if (created) ::unlink(name.c_str());
-    return err;
-  }
+  // The emptying to come is announced now: nothing else changes the disk
+  // before it, and a test can hold the open here, between making the file
+  // and asking for its locks.
+  if (how == OpenFor::Create) BeforeChange(Change::Truncate);
+  // A refused open leaves the file where it is, also one that it has just
+  // made: from the moment it exists under its name, another program may have
+  // opened it and be writing it, and removing it would lose what that one
+  // writes.  A file made so stays, empty unless the other one writes it.
+  if (int err = TakeShareLocks(fd, share, how != OpenFor::Read)) return err;
   if (how == OpenFor::Create && ftruncate(fd, 0) != 0) return errno;
   out = std::move(file);
   return 0;

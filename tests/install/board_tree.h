@@ -49,4 +49,42 @@ struct BoardTree {
   }
 };
 
+// A board as the board's own setup leaves it: drive C mapped to a folder
+// whose names are in lower case on the host; PCBOARD.DAT in the board's
+// root (C:\PCB) naming its files relative to the node folder C:\PCB\NODE1
+// where the board runs (..\MAIN\CNAMES, ..\GEN\CMD.LST), and the conference
+// file naming ..\GEN\DLPATH.LST, a list with a "%" line.  Tavrin's files lie
+// in a folder one level below the board's root (C:\PCB\TAVRIN) and in one
+// elsewhere (C:\DOORS\TAVRIN).
+inline const std::string SETUP_DLPATH = "C:\\PCB\\UPLOAD\\\r\n%C:\\PCB\\INDEX\\CONF0.IDX\r\n";
+
+struct SetupBoard {
+  Scratch s;
+
+  explicit SetupBoard(const std::string& line232 = "..\\GEN\\CMD.LST") {
+    s.Write("c/pcb/pcboard.dat", PcboardDat("..\\MAIN\\CNAMES", line232));
+    s.Write("c/pcb/main/cnames.@@@", ConferenceFile("..\\GEN\\DLPATH.LST"));
+    s.Write("c/pcb/gen/dlpath.lst", SETUP_DLPATH);
+    s.Write("c/pcb/gen/cmd.lst", CMD_LST);
+    std::filesystem::create_directories(s.root() / "c/pcb/node1");
+    for (const char* folder : {"c/pcb/tavrin/", "c/doors/tavrin/"})
+      for (const char* name : {"TAVRIN.EXE", "vanstow", "TAVRIN.PPE", "mendrix", "peekrow"})
+        s.Write(std::string(folder) + name, "");
+    s.Write("bin/PKZIP.EXE", "");
+  }
+
+  // A run of the installer in `folder` (host, below the scratch root),
+  // started from there, with PCBDAT naming the board's PCBOARD.DAT.
+  install::InstallEnv Env(const std::string& folder) const {
+    install::InstallEnv env;
+    env.program_path = s.Path(folder + "/vanstow");
+    env.cwd = s.Path(folder);
+    env.path = s.Path("bin");
+    env.pcbdat = "C:\\PCB\\PCBOARD.DAT";
+    env.drives = plat::ParseDriveMap("C=" + s.Path("c"));
+    return env;
+  }
+};
+
 }  // namespace testing_install
+

@@ -1,8 +1,11 @@
 #include "install/cmdlist.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "platform/share.h"
 #include "scratch.h"
@@ -56,14 +59,35 @@ TEST(CommandList, RecordWritten) {
       {"SPLIT", "C:\\DOORS\\", std::string("SPLIT") + std::string(11, '\0') + "C:\\DOORS\\TAVRIN.PPE" + std::string(29, '\0')},
       {"Tavrin01", "C:\\DOORS\\", std::string("Tavrin01") + std::string(8, '\0') + "C:\\DOORS\\TAVRIN.PPE" + std::string(29, '\0')},
       {"", "C:\\", std::string(16, '\0') + "C:\\TAVRIN.PPE" + std::string(35, '\0')},
-      // The longest prefix fills the path field with no NUL.
-      {"X", "C:\\" + std::string(35, 'D'), "X" + std::string(15, '\0') + "C:\\" + std::string(35, 'D') + "TAVRIN.PPE"},
+      // The longest prefix: a path of 39 characters, its NUL at byte 55,
+      // and both charge fields (bytes 56 to 63) zero.
+      {"X", "C:\\" + std::string(26, 'D'),
+       "X" + std::string(15, '\0') + "C:\\" + std::string(26, 'D') + "TAVRIN.PPE" + std::string(9, '\0')},
   };
   for (const auto& c : cases) {
     auto record = install::MakeCommandRecord(c.name, c.prefix);
     EXPECT_EQ(std::string(record.begin(), record.end()), c.bytes) << c.name;
   }
-  EXPECT_EQ(install::MAX_PREFIX, 38u);
+  EXPECT_EQ(install::MAX_PPE_PATH, 39u);
+  EXPECT_EQ(install::MAX_PREFIX, 29u);
+}
+
+TEST(CommandList, NamesAsTheBoardMatchesThem) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"SPLIT", "SPLIT", true},      {"split", "SPLIT", true},  {"Tavrin01", "TAVRIN01", true},
+      {"get-it", "GET-IT", true},    {"dl   ", "DL", true},     {"", "", false},
+      {"        ", "", false},       {"A B", "A B", false},     {" AB", " AB", false},
+      {"\xe4" "bc", "\xe4" "BC", true},  // only a to z change case
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(install::CommandName(c.typed), c.stored) << c.typed;
+    EXPECT_EQ(install::UsableCommandName(install::CommandName(c.typed)), c.usable) << c.typed;
+  }
 }
 
 struct Board {
@@ -87,12 +111,16 @@ TEST(CommandList, SearchAndAppendOnTheBoard) {
   EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), other + Record("SPLIT", PPE));
   EXPECT_TRUE(b.st.command_added);
   EXPECT_EQ(b.st.command_name, "SPLIT");
+  // Stored in capitals, and the next search is blind to case.
+  ASSERT_FALSE(install::AppendCommand(b.drives, b.st, "tav"));
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), other + Record("SPLIT", PPE) + Record("TAV", PPE));
+  EXPECT_EQ(b.st.command_name, "TAV");
   ASSERT_FALSE(install::FindCommand(b.drives, b.st, present));
   EXPECT_TRUE(present);
 
   Board empty("");
   ASSERT_FALSE(install::AppendCommand(empty.drives, empty.st, "go"));
-  EXPECT_EQ(empty.s.Read("c/PCB/CMD.LST"), Record("go", PPE));
+  EXPECT_EQ(empty.s.Read("c/PCB/CMD.LST"), Record("GO", PPE));
 }
 
 TEST(CommandList, Refusals) {
@@ -101,10 +129,11 @@ TEST(CommandList, Refusals) {
   bool present = false;
   auto failure = install::FindCommand(missing.drives, missing.st, present);
   ASSERT_TRUE(failure);
-  EXPECT_EQ(Message(*failure), "Error!  Could not open CMD.LST\r\n\n");
+  const std::string tried = "\r\n  tried " + missing.s.Path("c/PCB/NONE.LST") + ": No such file or directory\r\n\n";
+  EXPECT_EQ(Message(*failure), "Error!  Could not open C:\\PCB\\NONE.LST" + tried);
   failure = install::AppendCommand(missing.drives, missing.st, "SPLIT");
   ASSERT_TRUE(failure);
-  EXPECT_EQ(Message(*failure), "Error!  Could not open C:\\PCB\\NONE.LST for output\r\n\n");
+  EXPECT_EQ(Message(*failure), "Error!  Could not open C:\\PCB\\NONE.LST for output" + tried);
   EXPECT_FALSE(missing.s.Exists("c/PCB/NONE.LST"));  // the append never creates the list
 
   const std::string ragged = Record("A", "C:\\A.PPE") + "short";
@@ -124,13 +153,17 @@ TEST(CommandList, Refusals) {
   EXPECT_FALSE(install::FindCommand(done.drives, done.st, present));
   EXPECT_TRUE(present);
 
+  // A TAVRIN.PPE path of 40 characters would run into the charges.
   Board deep("");
-  deep.st.prefix = "C:\\" + std::string(36, 'D');
+  deep.st.prefix = "C:\\" + std::string(27, 'D');
   failure = install::AppendCommand(deep.drives, deep.st, "SPLIT");
   ASSERT_TRUE(failure);
-  EXPECT_EQ(Message(*failure),
-            "Error!  The install folder " + deep.st.prefix + " is too long for a command record\r\n\n");
+  EXPECT_EQ(Message(*failure), "Error!  The path " + deep.st.prefix +
+                                   "TAVRIN.PPE is too long for the board's command list: a command record holds a "
+                                   "path of at most 39 characters\r\n\n");
   EXPECT_EQ(deep.s.Read("c/PCB/CMD.LST"), "");
+  deep.st.prefix.pop_back();
+  EXPECT_FALSE(install::AppendCommand(deep.drives, deep.st, "SPLIT"));
 }
 
 // While a board node (another process) has the list open, the append cannot
@@ -164,7 +197,8 @@ TEST(CommandList, AppendFailsWhileAnotherProcessHoldsTheList) {
   EXPECT_FALSE(present);
   auto failure = install::AppendCommand(b.drives, b.st, "SPLIT");
   ASSERT_TRUE(failure);
-  EXPECT_EQ(Message(*failure), "Error!  Could not open C:\\PCB\\CMD.LST for output\r\n\n");
+  EXPECT_EQ(Message(*failure), "Error!  Could not open C:\\PCB\\CMD.LST for output\r\n  tried " +
+                                   b.s.Path("c/PCB/CMD.LST") + ": Permission denied\r\n\n");
   EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), list);
   EXPECT_FALSE(b.st.command_added);
 
@@ -175,6 +209,32 @@ TEST(CommandList, AppendFailsWhileAnotherProcessHoldsTheList) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_FALSE(install::AppendCommand(b.drives, b.st, "SPLIT"));
   EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), list + Record("SPLIT", PPE));
+}
+
+// A write of the record that fails part-way (here at a file size limit,
+// with SIGXFSZ ignored so that the write returns EFBIG) leaves the list
+// cut back to its whole records.
+TEST(CommandList, FailedAppendIsCutBackToWholeRecords) {
+  const std::string list = Record("A", "C:\\A.PPE") + Record("B", "C:\\B.PPE");
+  Board b(list);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // In a child, so that the limit binds nothing else of the test.
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = list.size() + 10;  // room for 10 bytes of the record
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+    auto failure = install::AppendCommand(b.drives, b.st, "SPLIT");
+    if (!failure) _exit(4);
+    if (Message(*failure) != "Error!  Could not write C:\\PCB\\CMD.LST; nothing was added\r\n\n") _exit(5);
+    _exit(b.st.command_added ? 6 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), list);
 }
 
 }  // namespace

@@ -113,16 +113,25 @@ TEST(ReadingSteps, FailuresNameTheFile) {
   s.Write("c/pcb/short.dat", PcboardDat("a", "b", 100));
   s.Write("c/pcb/short.@@@", std::string(549, 'x'));
   s.Write("c/pcb/empty31.dat", PcboardDat("", "C:\\CMD.LST"));
+  s.Write("c/pcb/nocmd.dat", PcboardDat("C:\\PCB\\CNAME", "   "));
   struct Case {
     std::string pcboard_dat;  // when set, ReadPcboardDatFile; else the conference file
     std::string conference;
     std::string message;
   };
   const Case cases[] = {
-      {"C:\\PCB\\NONE.DAT", "", "Error!  Could not open C:\\PCB\\NONE.DAT\r\n\n"},
-      {"C:\\PCB", "", "Error!  Could not open C:\\PCB\r\n\n"},  // a folder is no file
+      {"C:\\PCB\\NONE.DAT", "",
+       "Error!  Could not open C:\\PCB\\NONE.DAT\r\n  tried $C/pcb/NONE.DAT: No such file or directory\r\n\n"},
+      {"C:\\PCB", "", "Error!  Could not open C:\\PCB\r\n  tried $C/pcb: Is a directory\r\n\n"},  // no file
+      {"D:\\PCB\\PCBOARD.DAT", "",
+       "Error!  Could not open D:\\PCB\\PCBOARD.DAT\r\n  drive D: has no DOSDRIVES entry: name its host folder, in "
+       "the form DOSDRIVES='C=/srv/bbs/c;D=/mnt/cd'\r\n\n"},
+      {"C:\\PCB\\NOCMD.DAT", "",
+       "Error!  Line 232 of C:\\PCB\\NOCMD.DAT is empty: the board has no command list (CMD.LST).\r\n"
+       "Name one there with the board's setup program, then run vanstow again.\r\n\n"},
       {"C:\\PCB\\SHORT.DAT", "", "Error!  C:\\PCB\\SHORT.DAT has fewer than 232 lines\r\n\n"},
-      {"", "C:\\PCB\\NONE.@@@", "Error!  Could not open C:\\PCB\\NONE.@@@\r\n\n"},
+      {"", "C:\\PCB\\NONE.@@@",
+       "Error!  Could not open C:\\PCB\\NONE.@@@\r\n  tried $C/pcb/NONE.@@@: No such file or directory\r\n\n"},
       {"", "C:\\PCB\\SHORT.@@@",
        "Error!  C:\\PCB\\SHORT.@@@ is too short to name the download path list\r\n\n"},
   };
@@ -133,7 +142,9 @@ TEST(ReadingSteps, FailuresNameTheFile) {
     auto failure = c.pcboard_dat.empty() ? install::ReadConferenceFile(drives, st)
                                          : install::ReadPcboardDatFile(drives, st);
     ASSERT_TRUE(failure) << c.message;
-    EXPECT_EQ(install::FormatMessage(failure->format, failure->arg), c.message);
+    std::string message = c.message;
+    if (auto at = message.find("$C"); at != std::string::npos) message.replace(at, 2, s.Path("c"));
+    EXPECT_EQ(install::FormatMessage(failure->format, failure->arg), message);
   }
   // An empty line 31 names ".@@@", which the next step cannot open.
   InstallState st;
@@ -141,7 +152,8 @@ TEST(ReadingSteps, FailuresNameTheFile) {
   ASSERT_FALSE(install::ReadPcboardDatFile(drives, st));
   auto failure = install::ReadConferenceFile(drives, st);
   ASSERT_TRUE(failure);
-  EXPECT_EQ(install::FormatMessage(failure->format, failure->arg), "Error!  Could not open .@@@\r\n\n");
+  EXPECT_EQ(install::FormatMessage(failure->format, failure->arg),
+            "Error!  Could not open .@@@\r\n  tried .@@@: No such file or directory\r\n\n");
 }
 
 }  // namespace

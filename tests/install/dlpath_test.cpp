@@ -104,7 +104,7 @@ TEST(DownloadList, FailuresLeaveTheListWhole) {
   };
   const Case cases[] = {
       {"list missing", "C:\\PCB\\NONE.LST", [](const Scratch&) {},
-       "Error!  Could not open C:\\PCB\\NONE.LST\r\n\n"},
+       "Error!  Could not open C:\\PCB\\NONE.LST\r\n  tried $C/PCB/NONE.LST: No such file or directory\r\n\n"},
       {"backup cannot be made", "C:\\PCB\\DLPATH.LST",
        [](const Scratch& s) { s.Write("c/PCB/DLPATH.BAK/keep", "a folder in the way"); },
        "Error!  Could not open C:\\PCB\\DLPATH.BAK\r\n\n"},
@@ -121,7 +121,9 @@ TEST(DownloadList, FailuresLeaveTheListWhole) {
     st.download = "C:\\DOORS\\DOWNLOAD";
     auto failure = install::UpdateDownloadList(drives, st);
     ASSERT_TRUE(failure) << c.what;
-    EXPECT_EQ(Message(*failure), c.message) << c.what;
+    std::string message = c.message;
+    if (auto at = message.find("$C"); at != std::string::npos) message.replace(at, 2, s.Path("c"));
+    EXPECT_EQ(Message(*failure), message) << c.what;
     EXPECT_EQ(s.Read("c/PCB/DLPATH.LST"), old_list) << c.what;
     EXPECT_FALSE(st.download_added) << c.what;
   }

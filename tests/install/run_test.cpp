@@ -214,10 +214,16 @@ TEST(Run, Answers) {
   };
   const Case cases[] = {
       {"Y", {'Y', ENTER, ENTER, 'x'}, 0, CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE")},
-      {"y and a name of 8", std::vector<int>{'y', ENTER} + Typed("Tavrin01") + std::vector<int>{ENTER, 'x'}, 0,
-       CommandRecord("Tavrin01", "C:\\DOORS\\TAVRIN.PPE")},
-      {"emptied name", std::vector<int>{ENTER} + dels(8) + std::vector<int>{ENTER, 'x'}, 0,
-       CommandRecord("", "C:\\DOORS\\TAVRIN.PPE")},
+      {"y and a name of 8 in lower case", std::vector<int>{'y', ENTER} + Typed("Tavrin01") + std::vector<int>{ENTER, 'x'},
+       0, CommandRecord("TAVRIN01", "C:\\DOORS\\TAVRIN.PPE")},
+      // A name no caller could run keeps the prompt until a usable one.
+      {"emptied name, then one", std::vector<int>{ENTER} + dels(8) + std::vector<int>{ENTER} + Typed("dl") +
+                                     std::vector<int>{ENTER, 'x'},
+       0, CommandRecord("DL", "C:\\DOORS\\TAVRIN.PPE")},
+      {"emptied name, then Escape", std::vector<int>{ENTER} + dels(8) + std::vector<int>{ENTER, ESC}, 1, ""},
+      {"a blank inside, then mended", std::vector<int>{ENTER} + Typed("a b") + std::vector<int>{ENTER} + Typed("ab") +
+                                          std::vector<int>{ENTER, 'x'},
+       0, CommandRecord("AB", "C:\\DOORS\\TAVRIN.PPE")},
       {"N", {'N', ENTER, 'x'}, 0, ""},
       {"blank", {' ', ENTER, 'x'}, 0, ""},
       {"emptied answer", {0, 83, ENTER, 'x'}, 0, ""},
@@ -239,6 +245,23 @@ TEST(Run, Answers) {
   }
 }
 
+// A name no caller could run is asked for again, with a word below the
+// field; the accepted name is shown in capitals.
+TEST(Run, UnusableCommandNameIsAskedForAgain) {
+  BoardTree b;
+  Session run(b.Env(), std::vector<int>{ENTER, ENTER, ' ', ENTER} + Typed("go") + std::vector<int>{ENTER, 'x'});
+  EXPECT_EQ(run.outcome.status, 0);
+  ASSERT_EQ(run.screen.seen.size(), 8u);
+  const auto& again = run.screen.seen[4];
+  EXPECT_EQ(Text(again, 12, 15, 38), "A command needs a name without blanks!");
+  EXPECT_EQ(ColourAt(again, 12, 15), (Colour{12, 1}));
+  const auto& done = run.screen.seen[7];
+  EXPECT_EQ(Text(done, 12, 15, 38), std::string(38, ' '));
+  EXPECT_EQ(Text(done, 14, 14, 16), "GO              ");
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + CommandRecord("GO", "C:\\DOORS\\TAVRIN.PPE"));
+  EXPECT_NE(run.outcome.final_text.find("  Command GO added to C:\\PCB\\CMD.LST\r\n"), std::string::npos);
+}
+
 // Each way a run ends in an error: the message after the banner, status 1.
 TEST(Run, Errors) {
   struct Case {
@@ -252,12 +275,12 @@ TEST(Run, Errors) {
        "Installation aborted\r\n\n"},
       {"USERDATA cannot be created",
        [](BoardTree& b, install::InstallEnv& env) { env.program_path = b.s.Path("c/GONE/vanstow"); }, {ENTER},
-       "Error!  Could not create C:\\GONE\\USERDATA\r\n\n"},
+       "Error!  Could not create C:\\GONE\\USERDATA\r\n  tried $C/GONE/USERDATA: No such file or directory\r\n\n"},
       {"DOWNLOAD cannot be created",
        [](BoardTree& b, install::InstallEnv&) {
          std::filesystem::create_symlink(b.s.Path("nowhere"), b.s.root() / "c/DOORS/DOWNLOAD");
        },
-       {ENTER}, "Error!  Could not create C:\\DOORS\\DOWNLOAD\r\n\n"},
+       {ENTER}, "Error!  Could not create C:\\DOORS\\DOWNLOAD\r\n  tried $C/DOORS/DOWNLOAD: File exists\r\n\n"},
       {"TAVRIN.EXE and MENDRIX.EXE missing",
        [](BoardTree& b, install::InstallEnv&) {
          std::filesystem::remove(b.s.root() / "c/DOORS/TAVRIN.EXE");
@@ -271,7 +294,7 @@ TEST(Run, Errors) {
        "Error!  Please put PKZIP.EXE in your path and rerun INSTALL\r\n\n"},
       {"a folder given as PCBOARD.DAT",
        [](BoardTree&, install::InstallEnv& env) { env.pcbdat = "C:\\PCB"; }, {ENTER},
-       "Error!  Could not open C:\\PCB\r\n\n"},
+       "Error!  Could not open C:\\PCB\r\n  tried $C/PCB: Is a directory\r\n\n"},
       {"PCBOARD.DAT too short",
        [](BoardTree& b, install::InstallEnv&) {
          b.s.Write("c/PCB/PCBOARD.DAT", testing_install::PcboardDat("C:\\PCB\\CNAME", "x", 200));
@@ -279,32 +302,38 @@ TEST(Run, Errors) {
        {ENTER}, "Error!  C:\\PCB\\PCBOARD.DAT has fewer than 232 lines\r\n\n"},
       {"conference file missing",
        [](BoardTree& b, install::InstallEnv&) { std::filesystem::remove(b.s.root() / "c/PCB/CNAME.@@@"); }, {ENTER},
-       "Error!  Could not open C:\\PCB\\CNAME.@@@\r\n\n"},
+       "Error!  Could not open C:\\PCB\\CNAME.@@@\r\n  tried $C/PCB/CNAME.@@@: No such file or directory\r\n\n"},
       {"download list missing",
        [](BoardTree& b, install::InstallEnv&) { std::filesystem::remove(b.s.root() / "c/PCB/DLPATH.LST"); },
-       {ENTER}, "Error!  Could not open C:\\PCB\\DLPATH.LST\r\n\n"},
+       {ENTER},
+       "Error!  Could not open C:\\PCB\\DLPATH.LST\r\n  tried $C/PCB/DLPATH.LST: No such file or directory\r\n\n"},
       {"command list missing",
        [](BoardTree& b, install::InstallEnv&) { std::filesystem::remove(b.s.root() / "c/PCB/CMD.LST"); }, {ENTER},
-       "Error!  Could not open CMD.LST\r\n\n"},
-      {"install folder too long for the command record",
+       "Error!  Could not open C:\\PCB\\CMD.LST\r\n  tried $C/PCB/CMD.LST: No such file or directory\r\n\n"},
+      {"TAVRIN.PPE path of 40 characters",
        [](BoardTree& b, install::InstallEnv& env) {
-         std::string deep = "c/" + std::string(36, 'D');
+         std::string deep = "c/" + std::string(27, 'D');
          for (const char* name : {"TAVRIN.EXE", "vanstow", "TAVRIN.PPE", "mendrix", "peekrow"})
            b.s.Write(deep + "/" + name, "");
          env.program_path = b.s.Path(deep + "/vanstow");
        },
-       {ENTER}, "Error!  The install folder C:\\" + std::string(36, 'D') + "\\ is too long for a command record\r\n\n"},
+       {ENTER},
+       "Error!  The path C:\\" + std::string(27, 'D') +
+           "\\TAVRIN.PPE is too long for the board's command list: a command record holds a path of at most 39 "
+           "characters\r\n\n"},
   };
   for (const auto& c : cases) {
     BoardTree b;
     auto env = b.Env();
     c.arrange(b, env);
     Session run(env, c.keys);
+    std::string message = c.message;
+    if (auto at = message.find("$C"); at != std::string::npos) message.replace(at, 2, b.s.Path("c"));
     EXPECT_EQ(run.outcome.status, 1) << c.what;
-    EXPECT_EQ(run.outcome.final_text, Final(c.message)) << c.what;
+    EXPECT_EQ(run.outcome.final_text, Final(message)) << c.what;
     EXPECT_EQ(Text(run.con.grid(), 1, 2, 19), "Tavrin Install 1.10") << c.what;
     // The message's first screen row (a long one wraps onto the next).
-    std::string first_row = c.message.substr(0, std::min<std::size_t>(c.message.find('\r'), 80));
+    std::string first_row = message.substr(0, std::min<std::size_t>(message.find('\r'), 80));
     EXPECT_EQ(Text(run.con.grid(), 1, 3, static_cast<int>(first_row.size())), first_row) << c.what;
     EXPECT_EQ(b.s.Read("c/PCB/CMD.LST").size() % 64, 0u) << c.what;
   }

@@ -115,16 +115,17 @@ TEST(SharedBoard, TheInstallerAgainstABoardHoldingItsFiles) {
     std::string dlpath_after;  // "" when the list must be left as it was, with no backup
   };
   const Case cases[] = {
-      // Reading nodes do not stop the rewrite: the list gets a new file and
-      // the nodes keep reading the old one whole.  The append needs the
-      // command list to itself and is refused.
+      // The append needs the command list to itself: while nodes read it,
+      // the run cannot finish, and it is refused before the download list
+      // is touched.
       {"nodes read both lists", ShareMode::DenyNone, ShareMode::DenyNone,
-       Final("Error!  Could not open C:\\PCB\\CMD.LST for output\r\n\n"), DLPATH_NEW},
+       Final("Error!  Could not open C:\\PCB\\CMD.LST for output\r\n  tried $C/PCB/CMD.LST: Permission denied\r\n\n"),
+       ""},
       // A list that the board is writing is not read, let alone replaced.
       {"the board writes the download list", ShareMode::DenyReadWrite, ShareMode::DenyNone,
-       Final("Error!  Could not open C:\\PCB\\DLPATH.LST\r\n\n"), ""},
+       Final("Error!  Could not open C:\\PCB\\DLPATH.LST\r\n  tried $C/PCB/DLPATH.LST: Permission denied\r\n\n"), ""},
       {"the board writes the command list", ShareMode::DenyNone, ShareMode::DenyReadWrite,
-       Final("Error!  Could not open CMD.LST\r\n\n"), DLPATH_NEW},
+       Final("Error!  Could not open C:\\PCB\\CMD.LST\r\n  tried $C/PCB/CMD.LST: Permission denied\r\n\n"), ""},
   };
   for (const auto& c : cases) {
     BoardTree b;
@@ -133,7 +134,9 @@ TEST(SharedBoard, TheInstallerAgainstABoardHoldingItsFiles) {
 
     install::Outcome out = RunOn(b);
     EXPECT_EQ(out.status, 1) << c.what;
-    EXPECT_EQ(out.final_text, c.final_text) << c.what;
+    std::string final_text = c.final_text;
+    if (auto at = final_text.find("$C"); at != std::string::npos) final_text.replace(at, 2, b.s.Path("c"));
+    EXPECT_EQ(out.final_text, final_text) << c.what;
     EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST) << c.what;
     if (c.dlpath_after.empty()) {
       EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_LST) << c.what;
@@ -152,6 +155,20 @@ TEST(SharedBoard, TheInstallerAgainstABoardHoldingItsFiles) {
     EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW) << c.what;
     EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD) << c.what;
   }
+}
+
+// Nodes reading the download list do not stop its rewrite: the list gets a
+// new file, and they go on reading the old one whole through their open.
+TEST(SharedBoard, ReadingNodesDoNotStopTheRewrite) {
+  BoardTree b;
+  BoardProcess board({{b.s.Path("c/PCB/DLPATH.LST"), ShareMode::DenyNone}});
+  ASSERT_TRUE(board.holding());
+  install::Outcome out = RunOn(b);
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD);
+  EXPECT_EQ(board.Release(1), (std::vector<std::string>{DLPATH_LST}));
 }
 
 }  // namespace

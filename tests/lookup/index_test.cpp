@@ -17,15 +17,18 @@ using lookup_test::IndexBuilder;
 namespace {
 
 // Ten names: two below 'A', three 'A' names, none for 'B', two 'C', and
-// from 'D' on everything else; letter words A = 2, B = 2, C = 5, D to Z = 7.
-std::string WorkedExample() {
-  std::array<std::uint16_t, 26> letters{};
+// from 'D' on everything else; letter numbers A = 2, B = 2, C = 5, D to Z = 7.
+// In the layout given by `extended`; the path of _NOTE.TXT is the number
+// that names none.
+std::string WorkedExample(bool extended = false) {
+  std::array<std::uint32_t, 26> letters{};
   letters.fill(7);
   letters[0] = 2;
   letters[1] = 2;
   letters[2] = 5;
-  return IndexBuilder()
-      .Letters(letters)
+  IndexBuilder b;
+  if (extended) b.Extended();
+  return b.Letters(letters)
       .Name("1STPART", "ZIP", 0)
       .Name("2NDPART", "ZIP", 1)
       .Name("ALPHA", "ZIP", 2)
@@ -35,7 +38,7 @@ std::string WorkedExample() {
       .Name("CAT", "ZIP", 4)
       .Name("DOG", "ZIP", 5)
       .Name("README", "", 6)
-      .Name("_NOTE", "TXT", lookup::NO_PATH)
+      .Name("_NOTE", "TXT", extended ? lookup::EXTENDED_NO_PATH : lookup::NO_PATH)
       .Path("C:\\PART1\\")
       .Path("C:\\PART2\\")
       .Path("D:\\ALPHA\\")
@@ -46,12 +49,14 @@ std::string WorkedExample() {
       .Bytes();
 }
 
-IndexHeader Header(std::uint16_t n, const std::array<std::uint16_t, 26>& letters) {
+IndexHeader Header(std::uint32_t n, const std::array<std::uint32_t, 26>& letters) {
   IndexHeader h;
-  h.words[0] = n;
-  for (std::size_t k = 0; k < 26; ++k) h.words[k + 1] = letters[k];
+  h.count = n;
+  h.letters = letters;
   return h;
 }
+
+const char* LayoutName(bool extended) { return extended ? "extended" : "classic"; }
 
 lookup::LookupResult Find(const std::string& index, std::string_view name) {
   std::istringstream in(index);
@@ -91,30 +96,61 @@ TEST(MakeSearchKey, FillsNameAndExtension) {
   for (const auto& c : cases) EXPECT_EQ(MakeSearchKey(c.name), c.key) << c.name;
 }
 
+TEST(ParseHeader, ReadsTheLayoutThatByte127Names) {
+  std::array<unsigned char, lookup::HEADER_SIZE> bytes{};
+  for (std::size_t i = 0; i < 127; ++i) bytes[i] = static_cast<unsigned char>(i + 1);
+  // Classic: 16-bit numbers from byte 0.
+  IndexHeader classic = lookup::ParseHeader(bytes);
+  EXPECT_EQ(classic.layout, lookup::Layout::Classic);
+  EXPECT_EQ(classic.count, 0x0201u);
+  EXPECT_EQ(classic.letters[0], 0x0403u);
+  EXPECT_EQ(classic.letters[25], 0x3635u);  // bytes 52 and 53
+  // Extended, whatever the id: 32-bit numbers from byte 0.
+  for (int id : {0x01, 0x45, 0x80, 0xFF}) {
+    bytes[lookup::LAYOUT_BYTE] = static_cast<unsigned char>(id);
+    IndexHeader extended = lookup::ParseHeader(bytes);
+    EXPECT_EQ(extended.layout, lookup::Layout::Extended) << id;
+    EXPECT_EQ(extended.count, 0x04030201u) << id;
+    EXPECT_EQ(extended.letters[0], 0x08070605u) << id;
+    EXPECT_EQ(extended.letters[25], 0x6C6B6A69u) << id;  // bytes 104 to 107
+  }
+}
+
 TEST(FindLetterRange, ChoosesRangeByFirstCharacter) {
-  std::array<std::uint16_t, 26> example{};
+  std::array<std::uint32_t, 26> example{};
   example.fill(7);
   example[0] = example[1] = 2;
   example[2] = 5;
-  std::array<std::uint16_t, 26> zeros{};
-  std::array<std::uint16_t, 26> falling{};  // 'E' starts at 3, 'F' at 1
+  // As the index maker leaves empty letters: 'A' (nothing before it has
+  // names) 0, 'C' repeats 'B', 'E' to 'Z' repeat 'D'; two names below 'A'.
+  std::array<std::uint32_t, 26> repeated{};
+  repeated.fill(5);
+  repeated[0] = 0;
+  repeated[1] = repeated[2] = 2;
+  std::array<std::uint32_t, 26> zeros{};
+  std::array<std::uint32_t, 26> falling{};  // 'D' and 'E' start at 3, the rest at 1
   falling.fill(1);
   falling[3] = falling[4] = 3;
-  std::array<std::uint16_t, 26> huge_zero_range{};
+  std::array<std::uint32_t, 26> huge_zero_range{};
   huge_zero_range.fill(40000);
+  std::array<std::uint32_t, 26> past_the_count{};
+  past_the_count.fill(20);
+  std::array<std::uint32_t, 26> wide{};  // numbers only the extended layout holds
+  wide.fill(99999);
+  wide[0] = 70000;
 
   struct Case {
     const char* what;
     IndexHeader header;
     char first;
-    std::uint16_t start;
-    std::int16_t count;
+    std::uint32_t start;
+    std::uint32_t count;
   } cases[] = {
-      {"digit: record 0 to the first word not 0", Header(10, example), '1', 0, 2},
-      {"letter: up to the first word that differs", Header(10, example), 'A', 2, 3},
+      {"digit: record 0 to the first number not 0", Header(10, example), '1', 0, 2},
+      {"letter: up to the first larger number", Header(10, example), 'A', 2, 3},
       {"letter without names of its own", Header(10, example), 'B', 2, 3},
       {"lower case is upper-cased", Header(10, example), 'c', 5, 2},
-      {"no later word differs: up to N", Header(10, example), 'D', 7, 3},
+      {"no later number is larger: up to N", Header(10, example), 'D', 7, 3},
       {"'Z' runs to N", Header(10, example), 'Z', 7, 3},
       {"above 'Z': the 'Z' range", Header(10, example), '_', 7, 3},
       {"backquote lies above 'Z'", Header(10, example), '`', 7, 3},
@@ -122,13 +158,23 @@ TEST(FindLetterRange, ChoosesRangeByFirstCharacter) {
       {"byte 0x80 and up", Header(10, example), static_cast<char>(0xE9), 7, 3},
       {"'@' lies below 'A'", Header(10, example), '@', 0, 2},
       {"blank lies below 'A'", Header(10, example), ' ', 0, 2},
+      {"empty 'A' numbered 0: the names below 'A'", Header(8, repeated), 'A', 0, 2},
+      {"names below 'A' before an empty 'A'", Header(8, repeated), '1', 0, 2},
+      {"empty letter repeating the one before", Header(8, repeated), 'C', 2, 3},
+      {"empty letters up to 'Z' repeat the last", Header(8, repeated), 'Q', 5, 3},
+      {"above 'Z' after empty letters", Header(8, repeated), '~', 5, 3},
       {"empty index", Header(0, zeros), '1', 0, 0},
       {"empty index, letter", Header(0, zeros), 'M', 0, 0},
-      {"all letter words 0: range 0 is everything", Header(5, zeros), '9', 0, 5},
-      {"all letter words 0: a letter runs to N", Header(5, zeros), 'Q', 0, 5},
-      {"end below start reads negative", Header(9, falling), 'E', 3, -2},
-      {"32768 or more reads negative", Header(40000, zeros), 'A', 0, static_cast<std::int16_t>(40000 - 65536)},
-      {"range 0 of 32768 or more", Header(50000, huge_zero_range), '0', 0, static_cast<std::int16_t>(40000 - 65536)},
+      {"all letter numbers 0: range 0 is everything", Header(5, zeros), '9', 0, 5},
+      {"all letter numbers 0: a letter runs to N", Header(5, zeros), 'Q', 0, 5},
+      {"a later smaller number is passed over", Header(9, falling), 'E', 3, 6},
+      {"more than 32767 names", Header(40000, zeros), 'A', 0, 40000},
+      {"range 0 of more than 32767", Header(50000, huge_zero_range), '0', 0, 40000},
+      {"a range 'Z' of more than 32767", Header(50000, huge_zero_range), 'z', 40000, 10000},
+      {"a start at or past N is empty", Header(10, past_the_count), 'A', 20, 0},
+      {"an end past N stops at N", Header(10, past_the_count), '1', 0, 10},
+      {"numbers above 65535", Header(100000, wide), 'A', 70000, 29999},
+      {"numbers above 65535, last letter", Header(100000, wide), 'Z', 99999, 1},
   };
   for (const auto& c : cases) {
     auto r = FindLetterRange(c.header, c.first);
@@ -138,7 +184,6 @@ TEST(FindLetterRange, ChoosesRangeByFirstCharacter) {
 }
 
 TEST(FindFilePath, FindsTheFirstMatchOfTheRange) {
-  const std::string index = WorkedExample();
   struct Case {
     const char* name;
     Answer answer;
@@ -162,10 +207,13 @@ TEST(FindFilePath, FindsTheFirstMatchOfTheRange) {
       {"_NOTE.TXT", Answer::NoMatch, ""},      // path number 65535 is none
       {"ALPHA.ZIP.OLD", Answer::Path, "D:\\ALPHA\\"},  // extension "ZIP.OLD" cut to 3
   };
-  for (const auto& c : cases) {
-    auto r = Find(index, c.name);
-    EXPECT_EQ(Show(r.answer), Show(c.answer)) << c.name;
-    EXPECT_EQ(r.path, c.path) << c.name;
+  for (bool extended : {false, true}) {
+    const std::string index = WorkedExample(extended);
+    for (const auto& c : cases) {
+      auto r = Find(index, c.name);
+      EXPECT_EQ(Show(r.answer), Show(c.answer)) << c.name << ", " << LayoutName(extended);
+      EXPECT_EQ(r.path, c.path) << c.name << ", " << LayoutName(extended);
+    }
   }
 }
 
@@ -211,51 +259,155 @@ TEST(FindFilePath, ReachesRecordsBeyondTheFirst64K) {
   EXPECT_EQ(r.path, "P999");
 }
 
-TEST(FindFilePath, ScansNothingForAnEmptyOrNegativeRange) {
-  // Only the header is there: a range that scans nothing must not need more.
-  std::array<std::uint16_t, 26> zeros{};
-  std::array<std::uint16_t, 26> falling{};
-  falling.fill(1);
-  falling[3] = falling[4] = 3;
+// Two names below 'A', 33000 'B' names, none for 'C' and 'D', one 'E', none
+// from 'F' to 'Z', two above 'Z'; the letter numbers as the board's index
+// maker leaves them (empty letters repeat the one before, 'A' is 0).
+std::string LongRangeIndex(bool extended) {
+  IndexBuilder b;
+  if (extended) b.Extended();
+  return b.Name("0README", "TXT", 0)
+      .Name("1ST", "ZIP", 0)
+      .Many("B", 33000, "ZIP", 1)
+      .Name("EEL", "ZIP", 2)
+      .Name("_NOTE", "TXT", 3)
+      .Name("~TILDE", "TXT", 3)
+      .Path("C:\\FIRST\\")
+      .Path("D:\\BIG\\")
+      .Path("E:\\EELS\\")
+      .Path("F:\\LAST\\")
+      .Bytes();
+}
+
+TEST(FindFilePath, SearchesALetterRangeOfAnyLength) {
   struct Case {
-    const char* what;
-    std::string header;
     const char* name;
+    std::string path;  // empty: no match
   } cases[] = {
-      {"empty index, range 0", IndexBuilder().Letters(zeros).Bytes(), "1STPART.ZIP"},
-      {"empty index, a letter", IndexBuilder().Letters(zeros).Bytes(), "FILE.ZIP"},
-      {"empty index, above 'Z'", IndexBuilder().Letters(zeros).Bytes(), "_X"},
-      {"end below start", IndexBuilder().Count(9).Letters(falling).Bytes(), "EEL.ZIP"},
-      {"32768 records or more", IndexBuilder().Count(40000).Letters(zeros).Bytes(), "ANY.ZIP"},
+      {"b0000000.zip", "D:\\BIG\\"},
+      {"B0016384.ZIP", "D:\\BIG\\"},
+      {"B0032999.ZIP", "D:\\BIG\\"},  // the last of 33000: record 33001
+      {"B0033000.ZIP", ""},
+      {"C0000001.ZIP", ""},           // an empty letter scans the 'B' names
+      {"ALPHA.ZIP", ""},              // 'A' numbered 0: the names below 'A'
+      {"1ST.ZIP", "C:\\FIRST\\"},
+      {"0readme.txt", "C:\\FIRST\\"},
+      {"EEL.ZIP", "E:\\EELS\\"},
+      {"_NOTE.TXT", "F:\\LAST\\"},    // above 'Z', after empty letters
+      {"~tilde.txt", "F:\\LAST\\"},
+      {"ZEBRA.ZIP", ""},
   };
-  for (const auto& c : cases) {
-    ASSERT_EQ(c.header.size(), lookup::HEADER_SIZE);
-    EXPECT_EQ(Show(Find(c.header, c.name).answer), "NoMatch") << c.what;
+  for (bool extended : {false, true}) {
+    const std::string index = LongRangeIndex(extended);
+    for (const auto& c : cases) {
+      auto r = Find(index, c.name);
+      EXPECT_EQ(Show(r.answer), c.path.empty() ? "NoMatch" : "Path") << c.name << ", " << LayoutName(extended);
+      EXPECT_EQ(r.path, c.path) << c.name << ", " << LayoutName(extended);
+    }
   }
 }
 
-TEST(FindFilePath, AnIndexCutShortIsBad) {
-  const std::string index = WorkedExample();
-  const std::size_t names_end = 128 + 13 * 10;
+TEST(FindFilePath, ReadsExtendedNumbersBeyond16Bits) {
+  // 70000 'A' names, each in a folder of its own: the count, the range and
+  // the path numbers all need more than 16 bits.
+  IndexBuilder b;
+  b.Extended(0x80).Many("A", 70000, "ZIP", 0);
+  std::string index = b.Bytes();
+  // Path number i for name i (bytes 11 to 14 of its record).
+  for (std::uint32_t i = 0; i < 70000; ++i) {
+    for (std::uint32_t byte = 0; byte < 4; ++byte)
+      index[128 + 19 * i + 11 + byte] = static_cast<char>((i >> (8 * byte)) & 0xFF);
+  }
+  for (std::uint32_t p = 0; p < 70000; ++p) {
+    std::string text = "P" + std::to_string(p);
+    index += text + std::string(64 - text.size(), '\0');
+  }
   struct Case {
-    std::size_t length;
+    const char* name;
+    const char* path;
+  } cases[] = {
+      {"A0000000.ZIP", "P0"},
+      {"A0065535.ZIP", "P65535"},  // names none only in the classic layout
+      {"A0065536.ZIP", "P65536"},
+      {"a0069999.zip", "P69999"},
+  };
+  for (const auto& c : cases) {
+    auto r = Find(index, c.name);
+    EXPECT_EQ(Show(r.answer), "Path") << c.name;
+    EXPECT_EQ(r.path, c.path) << c.name;
+  }
+}
+
+TEST(FindFilePath, AnEmptyRangeFindsNothing) {
+  std::array<std::uint32_t, 26> zeros{};
+  std::array<std::uint32_t, 26> at_the_count{};
+  at_the_count.fill(3);
+  std::array<std::uint32_t, 26> past_the_count{};
+  past_the_count.fill(20);
+  auto three_names = [](IndexBuilder b) { return b.Name("0A", "ZIP", 0).Name("0B", "ZIP", 0).Name("0C", "ZIP", 0); };
+  struct Case {
+    const char* what;
+    std::string index;
     const char* name;
     Answer answer;
   } cases[] = {
-      {0, "cat.zip", Answer::BadIndex},
-      {127, "cat.zip", Answer::BadIndex},
-      {128, "DOG.ZIP", Answer::BadIndex},              // range 7 to 9 missing
-      {128 + 13 * 5 + 6, "cat.zip", Answer::BadIndex}, // inside the first record of the range
-      {128 + 13 * 7, "cat.zip", Answer::BadIndex},     // range whole, path record missing
-      {128 + 13 * 7, "BETA.ZIP", Answer::NoMatch},     // range whole, nothing else needed
-      {names_end + 64 * 4 - 1, "ALPHA.ZIP", Answer::Path},
-      {names_end + 64 * 4 - 1, "cat.zip", Answer::BadIndex},  // path 3 one byte short
-      {index.size() - 1, "README", Answer::BadIndex},
-      {index.size() - 1, "DOG.ZIP", Answer::Path},
+      // Only the header is there: with no names, no more is needed.
+      {"empty index, range 0", IndexBuilder().Letters(zeros).Bytes(), "1STPART.ZIP", Answer::NoMatch},
+      {"empty index, a letter", IndexBuilder().Letters(zeros).Bytes(), "FILE.ZIP", Answer::NoMatch},
+      {"empty index, above 'Z'", IndexBuilder().Letters(zeros).Bytes(), "_X", Answer::NoMatch},
+      {"empty extended index", IndexBuilder().Extended().Letters(zeros).Bytes(), "FILE.ZIP", Answer::NoMatch},
+      {"a letter starting at N", three_names(IndexBuilder().Letters(at_the_count)).Bytes(), "EEL.ZIP",
+       Answer::NoMatch},
+      {"a letter starting past N", three_names(IndexBuilder().Extended().Letters(past_the_count)).Bytes(),
+       "EEL.ZIP", Answer::NoMatch},
+      // A header that counts names the index does not hold.
+      {"names counted, none there", IndexBuilder().Count(20).Letters(past_the_count).Bytes(), "EEL.ZIP",
+       Answer::BadIndex},
+      {"the last name one byte short", three_names(IndexBuilder().Extended().Letters(past_the_count)).Bytes().substr(
+                                           0, 128 + 3 * 19 - 1),
+       "EEL.ZIP", Answer::BadIndex},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Show(Find(index.substr(0, c.length), c.name).answer), Show(c.answer))
-        << c.name << " in " << c.length << " bytes";
+  for (const auto& c : cases) EXPECT_EQ(Show(Find(c.index, c.name).answer), Show(c.answer)) << c.what;
+}
+
+TEST(FindFilePath, AnIndexCutShortIsBad) {
+  struct Case {
+    std::size_t names;  // the length: header, this many name records, ...
+    std::size_t paths;  // ... this many path records,
+    int more;           // and this many bytes more (or less)
+    const char* name;
+    Answer answer;
+  } cases[] = {
+      {0, 0, -128, "cat.zip", Answer::BadIndex},
+      {0, 0, -1, "cat.zip", Answer::BadIndex},
+      {0, 0, 0, "DOG.ZIP", Answer::BadIndex},     // range 7 to 9 missing
+      {5, 0, 6, "cat.zip", Answer::BadIndex},     // inside the first record of the range
+      {7, 0, 0, "cat.zip", Answer::BadIndex},     // range whole, path record missing
+      {7, 0, 0, "BETA.ZIP", Answer::BadIndex},    // range whole, later names missing
+      {10, 0, 0, "BETA.ZIP", Answer::NoMatch},    // all names: no path is needed
+      {10, 0, -1, "BETA.ZIP", Answer::BadIndex},  // the last name one byte short
+      {10, 0, 0, "_NOTE.TXT", Answer::NoMatch},   // a match that names no path
+      {10, 4, -1, "ALPHA.ZIP", Answer::Path},
+      {10, 4, -1, "cat.zip", Answer::BadIndex},   // path 3 one byte short
+      {10, 7, -1, "README", Answer::BadIndex},
+      {10, 7, -1, "DOG.ZIP", Answer::Path},
+  };
+  for (bool extended : {false, true}) {
+    const std::string index = WorkedExample(extended);
+    const std::size_t record = extended ? 19 : 13;
+    for (const auto& c : cases) {
+      const auto length = static_cast<std::size_t>(static_cast<long>(128 + record * c.names + 64 * c.paths) + c.more);
+      EXPECT_EQ(Show(Find(index.substr(0, length), c.name).answer), Show(c.answer))
+          << c.name << " in " << length << " bytes, " << LayoutName(extended);
+    }
+  }
+  // A header that tells of more than 32767 names in a range, with nothing
+  // after it: read until the index ends, then bad.
+  std::array<std::uint32_t, 26> zeros{};
+  for (bool extended : {false, true}) {
+    IndexBuilder b;
+    if (extended) b.Extended();
+    const std::string index = b.Count(40000).Letters(zeros).Name("ANY", "ZIP", 0).Bytes();
+    EXPECT_EQ(Show(Find(index, "ANYTHING.ZIP").answer), "BadIndex") << LayoutName(extended);
   }
 }
 
@@ -315,23 +467,30 @@ class TrackingBuf : public std::streambuf {
 }  // namespace
 
 TEST(FindFilePath, ReadsOnlyTheHeaderTheRangeAndThePath) {
-  // Name records start at 128, 13 bytes each; path records at 258, 64 each.
+  // Classic: name records start at 128, 13 bytes each; path records at 258,
+  // 64 each.  Extended: name records of 19 bytes; path records at 318.
   struct Case {
+    bool extended;
     const char* name;
     std::string spans;
     int seeks;
   } cases[] = {
-      {"cat.zip", "[0,128) [193,206) [450,514)", 2},  // match on the range's first record
-      {"BETA.ZIP", "[0,128) [154,193)", 1},          // the whole range, no match
-      {"1STPART.ZIP", "[0,141) [258,322)", 2},
-      {"_NOTE.TXT", "[0,128) [219,258)", 1},         // match without a path
-      {"README", "[0,128) [219,245) [642,706)", 2},
+      {false, "cat.zip", "[0,128) [193,206) [450,514)", 2},  // match on the range's first record
+      // The whole range, no match, and the last byte of the names (that
+      // the index holds what its header counts).
+      {false, "BETA.ZIP", "[0,128) [154,193) [257,258)", 2},
+      {false, "1STPART.ZIP", "[0,141) [258,322)", 2},
+      {false, "_NOTE.TXT", "[0,128) [219,258)", 2},         // match without a path
+      {false, "README", "[0,128) [219,245) [642,706)", 2},
+      {true, "cat.zip", "[0,128) [223,242) [510,574)", 2},
+      {true, "BETA.ZIP", "[0,128) [166,223) [317,318)", 2},
+      {true, "_NOTE.TXT", "[0,128) [261,318)", 2},
   };
   for (const auto& c : cases) {
-    TrackingBuf buf(WorkedExample());
+    TrackingBuf buf(WorkedExample(c.extended));
     std::istream in(&buf);
     FindFilePath(in, c.name);
-    EXPECT_EQ(buf.Spans(), c.spans) << c.name;
-    EXPECT_EQ(buf.seeks, c.seeks) << c.name;
+    EXPECT_EQ(buf.Spans(), c.spans) << c.name << ", " << LayoutName(c.extended);
+    EXPECT_EQ(buf.seeks, c.seeks) << c.name << ", " << LayoutName(c.extended);
   }
 }

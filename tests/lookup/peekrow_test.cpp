@@ -11,6 +11,7 @@
 
 #include "index_builder.h"
 #include "platform/share.h"
+#include "platform/version.h"
 
 namespace fs = std::filesystem;
 
@@ -27,14 +28,17 @@ struct Outcome {
 };
 
 // Starts `file` (searched along `path_env` when it holds no '/') with argv,
-// in folder cwd; gives its exit status and what it wrote on stdout.
+// in folder cwd, with PATH and the variables `env` ("NAME=value") only;
+// gives its exit status and what it wrote on stdout.
 Outcome Start(const std::string& file, const std::vector<std::string>& args, const fs::path& cwd,
-              const std::string& path_env) {
+              const std::string& path_env, std::vector<std::string> env = {}) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  std::string path_var = "PATH=" + path_env;
-  char* envp[] = {path_var.data(), nullptr};
+  env.push_back("PATH=" + path_env);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   const std::string dir = cwd.string();
 
   int pipe_fds[2];
@@ -43,7 +47,7 @@ Outcome Start(const std::string& file, const std::vector<std::string>& args, con
   if (pid == 0) {
     close(pipe_fds[0]);
     if (chdir(dir.c_str()) != 0 || dup2(pipe_fds[1], 1) < 0) _exit(126);
-    environ = envp;  // execvp searches the PATH of this environment
+    environ = envp.data();  // execvp searches the PATH of this environment
     execvp(file.c_str(), argv.data());
     _exit(127);
   }
@@ -92,10 +96,10 @@ class PeekrowRun : public ::testing::Test {
   void TearDown() override { fs::remove_all(root_); }
 
   // Runs the copy by its full path from its own folder.
-  Outcome Run(std::vector<std::string> args) {
+  Outcome Run(std::vector<std::string> args, std::vector<std::string> env = {}) {
     std::string program = (prog_ / "peekrow").string();
     args.insert(args.begin(), program);
-    return Start(program, args, prog_, "/usr/bin:/bin");
+    return Start(program, args, prog_, "/usr/bin:/bin", std::move(env));
   }
 
   fs::path Result() const { return prog_ / "RESULT.~~~"; }
@@ -113,6 +117,12 @@ TEST_F(PeekrowRun, UsageNoteLeavesTheResultAlone) {
   } cases[] = {
       {{}, 0},          // asked for the note
       {{"FILES.IDX"}, 1},  // the file name is missing
+      // Alone, anything but the four options is an index without a file name.
+      {{"-v"}, 1},
+      {{"-H"}, 1},
+      {{"--HELP"}, 1},
+      {{"-help"}, 1},
+      {{"--version=1"}, 1},
   };
   for (const auto& c : cases) {
     fs::remove(Result());
@@ -131,6 +141,11 @@ TEST_F(PeekrowRun, UsageNoteLeavesTheResultAlone) {
 
 TEST_F(PeekrowRun, ReplacesTheResultWithTheAnswer) {
   WriteBytes(root_ / "CUT.IDX", ReadBytes(index_).substr(0, 128 + 13));
+  // An extended index whose last name is cut: CAT.ZIP is not in its range,
+  // but the index does not hold what its header counts.
+  WriteBytes(root_ / "EXT.IDX",
+             lookup_test::IndexBuilder().Extended().Name("CAB", "ZIP", 0).Name("DOG", "ZIP", 0).Path("C:\\X\\").Bytes());
+  WriteBytes(root_ / "EXTCUT.IDX", ReadBytes(root_ / "EXT.IDX").substr(0, 128 + 19 * 2 - 1));
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -144,6 +159,10 @@ TEST_F(PeekrowRun, ReplacesTheResultWithTheAnswer) {
       {"missing index", {(root_ / "NONE.IDX").string(), "DOG.ZIP"}, "No matches\r\n", 2},
       {"index cut short", {(root_ / "CUT.IDX").string(), "DOG.ZIP"}, "No matches\r\n", 2},
       {"index is a folder", {elsewhere_.string(), "DOG.ZIP"}, "No matches\r\n", 2},
+      {"extended index", {(root_ / "EXT.IDX").string(), "cat.zip"}, "No matches\r\n", 0},
+      {"extended index cut short", {(root_ / "EXTCUT.IDX").string(), "cat.zip"}, "No matches\r\n", 2},
+      {"an option with more arguments is an index path", {"-h", "DOG.ZIP"}, "No matches\r\n", 2},
+      {"version option as the index", {"--version", "DOG.ZIP", "x"}, "No matches\r\n", 2},
   };
   for (const auto& c : cases) {
     // An earlier answer, longer than any new one: nothing of it may stay.
@@ -222,6 +241,69 @@ TEST_F(PeekrowRun, TheIndexIsReadAlongsideOtherReadersButNotAWriter) {
     ASSERT_EQ(plat::OpenShared(index_, c.how, c.share, other), 0) << c.what;
     Outcome got = Run({index_, "DOG.ZIP"});
     EXPECT_EQ(got.status, c.status) << c.what;
+    EXPECT_EQ(ReadBytes(Result()), c.result) << c.what;
+  }
+}
+
+TEST_F(PeekrowRun, HelpAndVersionAlone) {
+  const std::string version = "peekrow " + std::string(plat::kVersion) + "\n";
+  struct Case {
+    const char* option;
+    bool help;
+  } cases[] = {{"-h", true}, {"--help", true}, {"-V", false}, {"--version", false}};
+  for (const auto& c : cases) {
+    WriteBytes(Result(), "D:\\EARLIER\\\r\r\n");
+    Outcome got = Run({c.option});
+    EXPECT_EQ(got.status, 0) << c.option;
+    if (c.help) {
+      EXPECT_EQ(got.out.rfind("Usage: peekrow index-path file-name\n", 0), 0u) << c.option << ": " << got.out;
+      EXPECT_NE(got.out.find("DOSDRIVES"), std::string::npos) << c.option;
+      EXPECT_EQ(got.out.find('\r'), std::string::npos) << c.option << ": host line ends";
+    } else {
+      EXPECT_EQ(got.out, version) << c.option;
+    }
+    EXPECT_EQ(ReadBytes(Result()), "D:\\EARLIER\\\r\r\n") << c.option;
+  }
+}
+
+TEST_F(PeekrowRun, FindsADosIndexPathThroughDosDrives) {
+  // The board's drive C in a host folder whose names are in other cases
+  // than the board writes them; the index there in the extended layout.
+  const fs::path drive_c = root_ / "drive_c";
+  fs::create_directories(drive_c / "pcb" / "Index");
+  WriteBytes(drive_c / "pcb" / "Index" / "conf0.IDX", lookup_test::IndexBuilder()
+                                                          .Extended()
+                                                          .Name("CAT", "ZIP", 1)
+                                                          .Name("DOG", "ZIP", 0)
+                                                          .Path("C:\\DOGS\\")
+                                                          .Path("C:\\CATS\\")
+                                                          .Bytes());
+  const std::string mapped = "DOSDRIVES=C=" + drive_c.string();
+  struct Case {
+    const char* what;
+    std::string index;
+    std::vector<std::string> env;
+    std::string result;
+    int status;
+  } cases[] = {
+      {"as the board names it", "C:\\PCB\\INDEX\\CONF0.IDX", {mapped}, "C:\\DOGS\\\r\r\n", 0},
+      {"lower-case drive and names", "c:\\pcb\\index\\conf0.idx", {mapped}, "C:\\DOGS\\\r\r\n", 0},
+      {"forward slashes", "C:/PCB/INDEX/CONF0.IDX", {mapped}, "C:\\DOGS\\\r\r\n", 0},
+      {"mapped with a trailing slash, among others",
+       "C:\\PCB\\INDEX\\CONF0.IDX",
+       {"DOSDRIVES=D=/nonexistent;c=" + drive_c.string() + "/"},
+       "C:\\DOGS\\\r\r\n",
+       0},
+      {"a host path beside the map", index_, {mapped}, "D:\\DOGS\\\r\r\n", 0},
+      {"no such index on the drive", "C:\\PCB\\INDEX\\CONF9.IDX", {mapped}, "No matches\r\n", 2},
+      {"drive not mapped", "D:\\PCB\\INDEX\\CONF0.IDX", {mapped}, "No matches\r\n", 2},
+      {"no DOSDRIVES", "C:\\PCB\\INDEX\\CONF0.IDX", {}, "No matches\r\n", 2},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(Result(), std::string(300, 'X') + "\r\r\n");
+    Outcome got = Run({c.index, "dog.zip"}, c.env);
+    EXPECT_EQ(got.status, c.status) << c.what;
+    EXPECT_EQ(got.out, "") << c.what;
     EXPECT_EQ(ReadBytes(Result()), c.result) << c.what;
   }
 }

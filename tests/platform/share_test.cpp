@@ -13,7 +13,9 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <utility>
 
+#include "platform/changehook.h"
 #include "platform/share.h"
 
 namespace fs = std::filesystem;
@@ -220,4 +222,94 @@ TEST_F(ShareModes, CreateEmptiesAndAppendAdds) {
   EXPECT_EQ(ReadBytes(path_), "NEW");
   plat::File missing;
   EXPECT_EQ(plat::OpenShared((dir_ / "NONE.DAT").string(), OpenFor::Read, ShareMode::DenyNone, missing), ENOENT);
+}
+
+namespace {
+
+// An open in a child process that the change hook holds once the file is
+// open and before its locks are asked for, until the test lets it go.
+class HeldOpen {
+ public:
+  HeldOpen(const std::string& path, Mode m) {
+    if (pipe(reached_) != 0 || pipe(release_) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(reached_[0]);
+      close(release_[1]);
+      g_reached = reached_[1];
+      g_release = release_[0];
+      plat::SetChangeHook(Hold);
+      plat::File f;
+      int err = plat::OpenShared(path, m.how, m.share, f);
+      _exit(err == 0 ? 0 : err == EACCES ? 1 : 2);
+    }
+    close(reached_[1]);
+    close(release_[0]);
+  }
+  HeldOpen(const HeldOpen&) = delete;
+  HeldOpen& operator=(const HeldOpen&) = delete;
+  ~HeldOpen() { Finish(); }
+
+  // Waits until the child stands in its hook; false when it ended first.
+  bool Reached() {
+    char c = 0;
+    return pid_ > 0 && read(reached_[0], &c, 1) == 1;
+  }
+
+  // Lets the child go on and gives how its open ended: 0 opened, 1 refused,
+  // 2 failed otherwise, -1 no child.
+  int Finish() {
+    if (pid_ <= 0) return -1;
+    close(reached_[0]);
+    close(release_[1]);  // the child's read in the hook returns
+    int wstatus = 0;
+    pid_t pid = std::exchange(pid_, -1);
+    if (waitpid(pid, &wstatus, 0) != pid || !WIFEXITED(wstatus)) return -1;
+    return WEXITSTATUS(wstatus);
+  }
+
+ private:
+  static inline int g_reached = -1;
+  static inline int g_release = -1;
+  static void Hold(plat::Change what) {
+    if (what != plat::Change::Truncate) return;
+    char c = 'h';
+    if (write(g_reached, &c, 1) != 1) _exit(3);
+    (void)!read(g_release, &c, 1);
+  }
+
+  pid_t pid_ = -1;
+  int reached_[2] = {-1, -1};
+  int release_[2] = {-1, -1};
+};
+
+}  // namespace
+
+TEST_F(ShareModes, ARefusedCreateNeverRemovesTheFile) {
+  // Run A makes the file and is held before its locks; run B opens the file
+  // A made, shut to others, and writes its answer there; A is then refused.
+  // The file, with B's answer, must still be there after A has given up.
+  const std::string result = (dir_ / "RESULT.~~~").string();
+  HeldOpen a(result, CREATE_DENY_ALL);
+  ASSERT_TRUE(a.Reached());
+  ASSERT_TRUE(fs::exists(result)) << "made before the hook";
+
+  plat::File b;
+  ASSERT_EQ(plat::OpenShared(result, OpenFor::Create, ShareMode::DenyReadWrite, b), 0);
+  ASSERT_EQ(b.WriteAll("D:\\DOGS\\\r\r\n", 11), 0);
+  EXPECT_STREQ(Said(a.Finish()), "refused");
+  EXPECT_TRUE(fs::exists(result)) << "removed by the refused open";
+  ASSERT_EQ(b.Close(), 0);
+  EXPECT_EQ(ReadBytes(result), "D:\\DOGS\\\r\r\n");
+
+  // Refused by a reader that came in while it was held, the file it made
+  // stays, empty.
+  const std::string other = (dir_ / "OTHER.~~~").string();
+  HeldOpen c(other, CREATE_DENY_ALL);
+  ASSERT_TRUE(c.Reached());
+  plat::File reader;
+  ASSERT_EQ(plat::OpenShared(other, OpenFor::Read, ShareMode::DenyNone, reader), 0);
+  EXPECT_STREQ(Said(c.Finish()), "refused");
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_EQ(ReadBytes(other), "");
 }

@@ -1,0 +1,86 @@
+#include "install/check.h"
+
+#include "install/boardfile.h"
+#include "install/cmdlist.h"
+#include "install/config.h"
+#include "install/dlpath.h"
+#include "platform/dirs.h"
+#include "platform/ownership.h"
+#include "platform/share.h"
+
+namespace install {
+namespace {
+
+bool DosForm(const std::string& path) { return plat::DriveOf(path) != 0 || path.find('\\') != std::string::npos; }
+
+std::string FolderOf(const std::string& host) {
+  auto slash = host.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : host.substr(0, slash);
+}
+
+// Can new files be made in the folder of host?  A failure names path.
+std::optional<Failure> FolderWritable(const std::string& path, const std::string& host) {
+  std::string folder = FolderOf(host);
+  if (int error = plat::CheckFolderWritable(folder)) {
+    Located where;
+    where.found = true;
+    where.tried = {Attempt{folder, error, false}};
+    return PathFailure("Error!  Could not write the folder of %s\r\n\n", path, where);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool BoardUsesDosPaths(const InstallState& st) {
+  return DosForm(st.pcboard_dat) || DosForm(st.conference) || DosForm(st.download_list) || DosForm(st.command_list);
+}
+
+std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, const InstallState& st) {
+  // A host path in a board that names DOS paths is a path the board can
+  // never open: its entry would do nothing, and later runs would find it.
+  if (BoardUsesDosPaths(st) && plat::DriveOf(st.prefix) == 0)
+    return Failure{"%s", "Error!  The install folder " + st.install_dir +
+                             " is on no drive that DOSDRIVES maps, and the board names its files in DOS form: it "
+                             "could not use this folder.\r\nMap the drive that holds it, in the form " +
+                             plat::DOSDRIVES_FORM + "\r\n\n"};
+  if (auto failed = PpePathTooLong(st)) return failed;
+
+  std::string list_host;
+  std::string content;
+  {
+    plat::File f;
+    if (auto failed = OpenBoardFile(drives, st, st.download_list, "Error!  Could not open %s\r\n\n", plat::OpenFor::Read,
+                                    plat::ShareMode::DenyNone, f, &list_host))
+      return failed;
+    if (!ReadRest(f, content)) return Failure{"Error!  Could not read %s\r\n\n", st.download_list};
+  }
+  if (!HasDownloadEntry(content, DownloadEntry(st.download))) {
+    if (!BackupPath(st.download_list))
+      return Failure{"Error!  %s is too short a name for the download path list\r\n\n", st.download_list};
+    // The new list is made where the list really lives, the backup beside
+    // the name the board uses.
+    if (auto failed = FolderWritable(st.download_list, plat::RealPath(list_host))) return failed;
+    if (auto failed = FolderWritable(st.download_list, list_host)) return failed;
+  }
+
+  if (st.command_list.empty()) return Failure{NO_COMMAND_LIST, st.pcboard_dat};
+  bool present = false;
+  std::string command_host;
+  if (auto failed = FindCommand(drives, st, present, &command_host)) return failed;
+  if (!present) {
+    // Opened for output as the append will open it, and let go at once: a
+    // list that the board holds open now is refused before anything else.
+    plat::File probe;
+    if (int error = plat::OpenShared(command_host, plat::OpenFor::Read, plat::ShareMode::DenyReadWrite, probe)) {
+      Located where;
+      where.found = true;
+      where.tried = {Attempt{command_host, error, false}};
+      return PathFailure("Error!  Could not open %s for output\r\n\n", st.command_list, where);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace install

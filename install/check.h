@@ -1,0 +1,25 @@
+// What the installer makes sure of before it changes any of the board's
+// files, so that a run that cannot finish changes nothing.
+#pragma once
+
+#include <optional>
+
+#include "install/state.h"
+#include "platform/dospath.h"
+
+namespace install {
+
+// Everything that would stop a later step and can be known once the
+// board's configuration is read: the install folder can be named in the
+// board's files (in DOS form when they are; its TAVRIN.PPE path fits a
+// command record); the download path list can be read and, when the entry
+// must be added, new files can be made where the list and its backup lie;
+// the command list is named, can be read, and, when the command must be
+// added, is whole records and can be opened for output.  Nothing is
+// changed; the first thing that fails is told.
+std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, const InstallState& st);
+
+// Does the board name its files in DOS form (a drive letter or a '\')?
+bool BoardUsesDosPaths(const InstallState& st);
+
+}  // namespace install
