@@ -33,7 +33,8 @@ int MakeDirectory(const std::string& path);
 // of that name.
 int RenameFile(const std::string& from, const std::string& to);
 
-// The current folder, absolute, without a trailing '/' (but "/" itself).
+// The current folder, absolute, without a trailing separator (but "/" and,
+// on Windows, "C:\" themselves).
 std::string CurrentDirectory();
 
 // Cuts the open file back to length bytes.

@@ -1,7 +1,8 @@
-// File services as the DOS programs knew them, on a POSIX host: a wildcard
-// directory search, names that match regardless of case, whole reads and
-// writes, lengths, deletion.  Every call that can fail returns 0 or an errno
-// value; the caller words the message.
+// File services as the DOS programs knew them, on a POSIX or a Windows host:
+// a wildcard directory search, names that match regardless of case, whole
+// reads and writes, lengths, deletion.  Every call that can fail returns 0
+// or an errno value (on Windows, the Win32 error mapped to one); the caller
+// words the message.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +14,9 @@
 
 namespace plat {
 
-// An open file descriptor that closes itself.  Close() reports the outcome
-// of the close, which matters for a file that was written.
+// An open file descriptor that closes itself (on Windows a C runtime
+// descriptor over the Win32 handle, in binary mode).  Close() reports the
+// outcome of the close, which matters for a file that was written.
 class File {
  public:
   File() = default;

@@ -12,7 +12,8 @@ namespace plat {
 // tell.
 std::string ProgramPath(const char* argv0);
 
-// The folder of ProgramPath, ending in '/'.
+// The folder of ProgramPath, ending in its separator: '/', or on Windows
+// the '\' (or '/') that the path has there.
 std::string ProgramDir(const char* argv0);
 
 // The first folder of the list (separated as the host separates PATH) that
@@ -22,6 +23,10 @@ std::optional<std::string> SearchPathList(const std::string& list, const std::st
                                           const std::string& cwd);
 
 // The host's separator of PATH entries.
+#ifdef _WIN32
+inline constexpr char kPathListSeparator = ';';
+#else
 inline constexpr char kPathListSeparator = ':';
+#endif
 
 }  // namespace plat

@@ -22,6 +22,9 @@
 // The locks belong to the open file description, so they are not lost when
 // some other descriptor of the same file is closed in the process, and they
 // go when the File is closed or the process ends.
+//
+// Windows has the modes itself, as the sharing flags of an open: deny-none
+// shares reading and writing, deny-read/write shares nothing.
 #pragma once
 
 #include <string>

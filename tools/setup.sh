@@ -9,6 +9,7 @@
 #   bench  build, and the benchmarks (Google Benchmark, GNU time, Python)
 #   fuzz   build, and the libFuzzer targets (clang and its runtime)
 #   all    everything above
+#   windows  the Windows cross build and wine (tools/setup-windows.sh)
 set -euo pipefail
 mode=${1:-all}
 build=(cmake g++ make pkg-config dpkg-dev libdeflate-dev libncurses-dev)
@@ -21,7 +22,9 @@ case $mode in
   bench) need=("${build[@]}" "${bench[@]}") ;;
   fuzz)  need=("${build[@]}" "${fuzz[@]}") ;;
   all)   need=("${build[@]}" "${test[@]}" "${bench[@]}" "${fuzz[@]}") ;;
-  *) echo "usage: tools/setup.sh [build|test|bench|fuzz|all]" >&2; exit 64 ;;
+  # The Windows cross build's tool chain, wine and libraries: a script of its own.
+  windows) exec bash "$(dirname "$0")/setup-windows.sh" ;;
+  *) echo "usage: tools/setup.sh [build|test|bench|fuzz|all|windows]" >&2; exit 64 ;;
 esac
 missing=()
 for p in "${need[@]}"; do

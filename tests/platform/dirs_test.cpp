@@ -71,7 +71,7 @@ TEST_F(DirsTest, TruncateCutsAWrittenFileBack) {
 TEST_F(DirsTest, CurrentDirectoryIsAbsolute) {
   auto cwd = plat::CurrentDirectory();
   ASSERT_FALSE(cwd.empty());
-  EXPECT_EQ(cwd[0], '/');
+  EXPECT_TRUE(fs::path(cwd).is_absolute()) << cwd;
   EXPECT_EQ(fs::path(cwd), fs::current_path());
 }
 

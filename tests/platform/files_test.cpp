@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -42,21 +43,24 @@ TEST(FindFirst, OrdinaryFilesInByteOrder) {
   fs::create_directory(t.dir / "A.CTL");  // folders never match
   t.Touch(".HIDDEN.CTL");                 // nor hidden files
   EXPECT_FALSE(plat::FindFirst(t.dir.string(), "*.CTL"));
-  t.Touch("b.ctl");
-  t.Touch("C.CTL");
+  t.Touch("c.ctl");
+  t.Touch("D.CTL");
   t.Touch("B.CTL");
-  // Byte order puts upper case before lower case.
   EXPECT_EQ(plat::FindFirst(t.dir.string(), "*.CTL"), "B.CTL");
   fs::remove(t.dir / "B.CTL");
-  EXPECT_EQ(plat::FindFirst(t.dir.string(), "*.CTL"), "C.CTL");
+  // Byte order puts upper case before lower case.
+  EXPECT_EQ(plat::FindFirst(t.dir.string(), "*.CTL"), "D.CTL");
 }
 
 TEST(ResolveName, ExactFirstThenAnyCase) {
   TempDir t;
   t.Touch("data.001", "lower");
   EXPECT_EQ(plat::ResolveName((t.dir / "DATA.001").string()), (t.dir / "data.001").string());
+#ifndef _WIN32
+  // Two names that differ only in case: only a POSIX file system keeps both.
   t.Touch("DATA.001", "upper");
   EXPECT_EQ(plat::ResolveName((t.dir / "DATA.001").string()), (t.dir / "DATA.001").string());
+#endif
   EXPECT_FALSE(plat::ResolveName((t.dir / "DATA.002").string()));
   EXPECT_EQ(plat::FileLength((t.dir / "Data.001").string()), 5);
   EXPECT_FALSE(plat::FileLength((t.dir / "DATA.009").string()));
@@ -69,7 +73,9 @@ TEST(CreateEmpty, ReplacesTheFileInAnyCase) {
   ASSERT_EQ(plat::CreateEmpty((t.dir / "DATA.ZIP").string(), f), 0);
   ASSERT_EQ(f.WriteAll("new", 3), 0);
   ASSERT_EQ(f.Close(), 0);
-  EXPECT_FALSE(fs::exists(t.dir / "DATA.ZIP"));  // no second file beside it
+  std::vector<std::string> names;  // no second file beside it
+  for (const auto& e : fs::directory_iterator(t.dir)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"data.zip"});
   EXPECT_EQ(fs::file_size(t.dir / "data.zip"), 3u);
   EXPECT_EQ(plat::Delete((t.dir / "DATA.ZIP").string()), 0);
   EXPECT_FALSE(fs::exists(t.dir / "data.zip"));

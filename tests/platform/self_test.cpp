@@ -14,6 +14,7 @@ TEST(ProgramPath, IsTheRunningFileWhateverArgvZeroSays) {
   const char* argv0s[] = {nullptr, "", "platform_tests", "./somewhere/else", "/no/such/program"};
   for (const char* argv0 : argv0s) {
     EXPECT_EQ(plat::ProgramPath(argv0), built) << (argv0 ? argv0 : "(null)");
-    EXPECT_EQ(plat::ProgramDir(argv0), fs::path(built).parent_path().string() + "/") << (argv0 ? argv0 : "(null)");
+    EXPECT_EQ(plat::ProgramDir(argv0), fs::path(built).parent_path().string() + char(fs::path::preferred_separator))
+        << (argv0 ? argv0 : "(null)");
   }
 }

@@ -65,5 +65,6 @@ TEST(FileReadStream, ReadsAndPositionsByAbsoluteOffsets) {
   EXPECT_EQ(in.gcount(), 3);
   in.clear();
   EXPECT_EQ(static_cast<std::streamoff>(in.seekg(0, std::ios::end).tellg()), static_cast<std::streamoff>(size));
+  in.file().Close();  // Windows removes no folder while a file in it is open
   fs::remove_all(dir);
 }

@@ -1,7 +1,5 @@
 #include "platform/stream.h"
 
-#include <unistd.h>
-
 namespace plat {
 
 FileReadBuf::int_type FileReadBuf::underflow() {
@@ -37,7 +35,7 @@ FileReadBuf::pos_type FileReadBuf::seekpos(pos_type pos, std::ios_base::openmode
     setg(eback(), eback() + (at - buffer_at_), egptr());
     return pos;
   }
-  if (::lseek(file_.fd(), at, SEEK_SET) < 0) return pos_type(off_type(-1));
+  if (file_.Seek(at) != 0) return pos_type(off_type(-1));
   buffer_at_ = at;
   setg(buffer_.data(), buffer_.data(), buffer_.data());
   return pos;

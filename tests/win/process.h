@@ -1,0 +1,27 @@
+// Starting a program under Windows for the tests: standard input and output
+// through pipes, a folder to start in, and PATH for a program named bare.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wintest {
+
+struct Outcome {
+  int status = -1;  // the exit code; -1 when it could not be started
+  std::string out;  // what it wrote on standard output
+};
+
+// Runs program with args (argv[0] is program itself) in folder cwd, input
+// on its standard input (then closed), and waits for it.  With path_list
+// set, a bare program name (no folder, ".exe" may be left off) is looked for
+// in the folders of that list, as the system's shell looks along PATH, and
+// the command line keeps the bare name.  A relative path is taken from cwd.
+Outcome Run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+            const std::string& input = {}, const std::optional<std::string>& path_list = std::nullopt);
+
+// This test program's own path.
+std::string SelfPath();
+
+}  // namespace wintest
