@@ -1,5 +1,8 @@
 #include "fixture.h"
 
+#ifdef _WIN32
+#include "win/process.h"
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -7,6 +10,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -64,6 +68,31 @@ void Lay(const fs::path& dir, const Download& d, const std::string& control_name
   WriteFile(dir / control_name, d.control);
 }
 
+RunResult RunIn(const fs::path& dir, const std::string& program, const std::string& input,
+                const std::vector<std::string>& args) {
+  RunOptions options;
+  options.args = args;
+  return RunIn(dir, program, input, options);
+}
+
+#ifdef _WIN32
+// Windows starts a program with its arguments, its input and its two output
+// streams; a terminal, another user, a file-size limit and a closed input
+// are POSIX's, and the tests that need them are skipped there.
+RunResult RunIn(const fs::path& dir, const std::string& program, const std::string& input, const RunOptions& options) {
+  if (options.no_stdin || options.unprivileged || options.file_size_limit >= 0 ||
+      options.terminal != RunOptions::kNoTerminal)
+    throw std::logic_error("a run with a terminal, another user, a file-size limit or no input is POSIX only");
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), options.args.begin(), options.args.end());
+  auto got = wintest::Run(program, argv, dir.string(), input, std::nullopt, true);
+  if (got.status < 0) throw std::runtime_error("cannot start " + program);
+  return {got.status, got.out, got.err};
+}
+
+// Windows has no user nobody to give the files to.
+void GiveToNobody(const fs::path&) {}
+#else
 namespace {
 
 constexpr int kMinuteMs = 60 * 1000;
@@ -79,13 +108,6 @@ bool Drain(int fd, std::string& to) {
 int StatusOf(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus); }
 
 }  // namespace
-
-RunResult RunIn(const fs::path& dir, const std::string& program, const std::string& input,
-                const std::vector<std::string>& args) {
-  RunOptions options;
-  options.args = args;
-  return RunIn(dir, program, input, options);
-}
 
 RunResult RunIn(const fs::path& dir, const std::string& program, const std::string& input, const RunOptions& options) {
   std::signal(SIGPIPE, SIG_IGN);  // a program that ends before reading its input
@@ -248,5 +270,6 @@ int Child::Wait() {
   pid_ = -1;
   return StatusOf(wstatus);
 }
+#endif
 
 }  // namespace fixture

@@ -66,8 +66,9 @@ RunResult RunIn(const fs::path& dir, const std::string& program, const std::stri
 // unprivileged set); does nothing unless the test runs as root.
 void GiveToNobody(const fs::path& dir);
 
+#ifndef _WIN32
 // A program running in a folder, its standard input a pipe kept open and
-// its standard output read as it comes.
+// its standard output read as it comes; sent signals (POSIX only).
 class Child {
  public:
   Child(const fs::path& dir, const std::string& program, const std::vector<std::string>& args = {});
@@ -91,5 +92,6 @@ class Child {
   int in_ = -1, out_fd_ = -1;
   std::string out_;
 };
+#endif
 
 }  // namespace fixture

@@ -11,6 +11,7 @@ namespace wintest {
 struct Outcome {
   int status = -1;  // the exit code; -1 when it could not be started
   std::string out;  // what it wrote on standard output
+  std::string err;  // what it wrote on standard error, when kept
 };
 
 // Runs program with args (argv[0] is program itself) in folder cwd, input
@@ -18,8 +19,11 @@ struct Outcome {
 // set, a bare program name (no folder, ".exe" may be left off) is looked for
 // in the folders of that list, as the system's shell looks along PATH, and
 // the command line keeps the bare name.  A relative path is taken from cwd.
+// With keep_err its standard error is read as err; otherwise it writes on
+// the test's own.
 Outcome Run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-            const std::string& input = {}, const std::optional<std::string>& path_list = std::nullopt);
+            const std::string& input = {}, const std::optional<std::string>& path_list = std::nullopt,
+            bool keep_err = false);
 
 // This test program's own path.
 std::string SelfPath();
