@@ -444,6 +444,26 @@ TEST(Mendrix, FolderOrControlFileOperand) {
   EXPECT_EQ(ListFolder(dir / "sub"), (std::vector<std::string>{"-y", "A.ZIP", "B.ZIP"}));
 }
 
+#ifdef _WIN32
+// On Windows a control file is named with either separator, and by a path
+// from a drive's root: the run goes to its folder all the same.
+TEST(Mendrix, ControlFileNamedTheWindowsWay) {
+  for (bool absolute : {false, true}) {
+    SCOPED_TRACE(absolute ? "from the drive's root" : "relative, with backslashes");
+    Scratch dir;
+    std::filesystem::create_directories(dir / "sub");
+    Lay(dir / "sub", Split("A.ZIP", "aaaa", {4}), "A.CTL");
+    Lay(dir / "sub", Split("B.ZIP", "bbbb", {4}), "B.CTL");
+    std::string operand = absolute ? (dir / "sub" / "b.ctl").string() : "sub\\b.ctl";
+    auto r = RunIn(dir.path(), kMendrix, "y\n", {operand});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Success("B.ZIP", 1, true));
+    EXPECT_EQ(ListFolder(dir / "sub"), (std::vector<std::string>{"A.001", "A.CTL", "B.ZIP"}));
+    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"sub"});
+  }
+}
+#endif
+
 // A FIFO named is neither.
 TEST(Mendrix, FifoOperand) {
 #ifdef _WIN32
