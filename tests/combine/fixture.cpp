@@ -76,16 +76,16 @@ RunResult RunIn(const fs::path& dir, const std::string& program, const std::stri
 }
 
 #ifdef _WIN32
-// Windows starts a program with its arguments, its input and its two output
-// streams; a terminal, another user, a file-size limit and a closed input
-// are POSIX's, and the tests that need them are skipped there.
+// Windows starts a program with its arguments, its input (or no input
+// handle at all) and its two output streams; a terminal, another user and a
+// file-size limit are POSIX's, and the tests that need them are skipped
+// there.
 RunResult RunIn(const fs::path& dir, const std::string& program, const std::string& input, const RunOptions& options) {
-  if (options.no_stdin || options.unprivileged || options.file_size_limit >= 0 ||
-      options.terminal != RunOptions::kNoTerminal)
-    throw std::logic_error("a run with a terminal, another user, a file-size limit or no input is POSIX only");
+  if (options.unprivileged || options.file_size_limit >= 0 || options.terminal != RunOptions::kNoTerminal)
+    throw std::logic_error("a run on a terminal, as another user or with a file-size limit is POSIX only");
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), options.args.begin(), options.args.end());
-  auto got = wintest::Run(program, argv, dir.string(), input, std::nullopt, true);
+  auto got = wintest::Run(program, argv, dir.string(), input, std::nullopt, true, options.no_stdin);
   if (got.status < 0) throw std::runtime_error("cannot start " + program);
   return {got.status, got.out, got.err};
 }

@@ -377,11 +377,8 @@ TEST(Mendrix, OptionsThatTouchNothing) {
 }
 
 // -y and -n answer the prompt without reading anything: standard input may
-// even be closed.
+// even be closed (on Windows: no handle at all).
 TEST(Mendrix, AnswerOptionsWithStandardInputClosed) {
-#ifdef _WIN32
-  GTEST_SKIP() << "starting a program with its standard input closed (no descriptor 0) is POSIX's";
-#else
   const struct {
     std::vector<std::string> args;
     bool deletes;
@@ -409,7 +406,6 @@ TEST(Mendrix, AnswerOptionsWithStandardInputClosed) {
     EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.data);
     EXPECT_EQ(ListFolder(dir.path()).size(), c.deletes ? 1u : 5u);
   }
-#endif
 }
 
 // The operand: a folder to run in, or a control file to use (in its folder).

@@ -37,7 +37,8 @@ std::wstring Quote(const std::wstring& arg) {
 }  // namespace
 
 Outcome Run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-            const std::string& input, const std::optional<std::string>& path_list, bool keep_err) {
+            const std::string& input, const std::optional<std::string>& path_list, bool keep_err,
+            bool no_input) {
   Outcome got;
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE in_read = nullptr, in_write = nullptr, out_read = nullptr, out_write = nullptr;
@@ -61,7 +62,7 @@ Outcome Run(const std::string& program, const std::vector<std::string>& args, co
   STARTUPINFOW start{};
   start.cb = sizeof start;
   start.dwFlags = STARTF_USESTDHANDLES;
-  start.hStdInput = in_read;
+  start.hStdInput = no_input ? nullptr : in_read;
   start.hStdOutput = out_write;
   start.hStdError = keep_err ? err_write : GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION proc{};
@@ -101,7 +102,7 @@ Outcome Run(const std::string& program, const std::vector<std::string>& args, co
   // much before it reads cannot stall both sides.
   std::thread feeder([&] {
     std::size_t put = 0;
-    while (put < input.size()) {
+    while (!no_input && put < input.size()) {
       DWORD n = 0;
       if (!WriteFile(in_write, input.data() + put, static_cast<DWORD>(input.size() - put), &n, nullptr)) break;
       put += n;

@@ -20,10 +20,11 @@ struct Outcome {
 // in the folders of that list, as the system's shell looks along PATH, and
 // the command line keeps the bare name.  A relative path is taken from cwd.
 // With keep_err its standard error is read as err; otherwise it writes on
-// the test's own.
+// the test's own.  With no_input it is started without a standard input
+// handle at all (input is then not used).
 Outcome Run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
             const std::string& input = {}, const std::optional<std::string>& path_list = std::nullopt,
-            bool keep_err = false);
+            bool keep_err = false, bool no_input = false);
 
 // This test program's own path.
 std::string SelfPath();
