@@ -1,6 +1,8 @@
 #include "fixture.h"
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include "win/process.h"
 #else
 #include <fcntl.h>
@@ -76,6 +78,8 @@ RunResult RunIn(const fs::path& dir, const std::string& program, const std::stri
 }
 
 #ifdef _WIN32
+constexpr DWORD kMinuteMs = 60 * 1000;
+
 // Windows starts a program with its arguments, its input (or no input
 // handle at all) and its two output streams; a terminal, another user and a
 // file-size limit are POSIX's, and the tests that need them are skipped
@@ -92,6 +96,71 @@ RunResult RunIn(const fs::path& dir, const std::string& program, const std::stri
 
 // Windows has no user nobody to give the files to.
 void GiveToNobody(const fs::path&) {}
+
+Child::Child(const fs::path& dir, const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto started = wintest::Start(program, argv, dir.string());
+  if (!started) throw std::runtime_error("cannot start " + program);
+  process_ = started->process;
+  in_ = started->in;
+  out_pipe_ = started->out;
+}
+
+Child::~Child() {
+  if (process_ != nullptr) {
+    TerminateProcess(process_, 1);
+    Wait();
+  }
+}
+
+bool Child::ReadSome() {
+  // An anonymous pipe cannot be waited on with a time limit: it is looked
+  // at every few milliseconds until bytes are there or its writer is gone.
+  const ULONGLONG until = GetTickCount64() + kMinuteMs;
+  for (;;) {
+    DWORD ready = 0;
+    if (!PeekNamedPipe(out_pipe_, nullptr, 0, nullptr, &ready, nullptr)) return false;
+    if (ready > 0) {
+      char buf[4096];
+      DWORD n = 0;
+      if (!::ReadFile(out_pipe_, buf, std::min<DWORD>(ready, sizeof buf), &n, nullptr) || n == 0) return false;
+      out_.append(buf, n);
+      return true;
+    }
+    if (GetTickCount64() >= until) return false;
+    Sleep(5);
+  }
+}
+
+bool Child::ReadUntil(const std::string& text) {
+  while (out_.find(text) == std::string::npos)
+    if (!ReadSome()) return false;
+  return true;
+}
+
+void Child::Input(const std::string& bytes) {
+  DWORD put = 0;
+  if (!::WriteFile(in_, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) || put != bytes.size())
+    throw std::runtime_error("cannot write to the child");
+}
+
+int Child::Wait() {
+  if (in_ != nullptr) CloseHandle(in_);
+  in_ = nullptr;
+  if (out_pipe_ != nullptr) {
+    while (ReadSome()) {
+    }
+    CloseHandle(out_pipe_);
+    out_pipe_ = nullptr;
+  }
+  WaitForSingleObject(process_, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  CloseHandle(process_);
+  process_ = nullptr;
+  return static_cast<int>(code);
+}
 #else
 namespace {
 

@@ -66,9 +66,8 @@ RunResult RunIn(const fs::path& dir, const std::string& program, const std::stri
 // unprivileged set); does nothing unless the test runs as root.
 void GiveToNobody(const fs::path& dir);
 
-#ifndef _WIN32
 // A program running in a folder, its standard input a pipe kept open and
-// its standard output read as it comes; sent signals (POSIX only).
+// its standard output read as it comes.
 class Child {
  public:
   Child(const fs::path& dir, const std::string& program, const std::vector<std::string>& args = {});
@@ -80,7 +79,9 @@ class Child {
   // (or a minute passes) first.
   bool ReadUntil(const std::string& text);
   const std::string& out() const { return out_; }
-  void Signal(int sig);
+#ifndef _WIN32
+  void Signal(int sig);  // POSIX only: Windows has no signals to send
+#endif
   void Input(const std::string& bytes);
   // Closes its input, reads the rest of its output and gives its status.
   int Wait();
@@ -88,10 +89,15 @@ class Child {
  private:
   bool ReadSome();  // false at the end of the output, or after a minute without any
 
+#ifdef _WIN32
+  void* process_ = nullptr;
+  void* in_ = nullptr;
+  void* out_pipe_ = nullptr;
+#else
   int pid_ = -1;
   int in_ = -1, out_fd_ = -1;
+#endif
   std::string out_;
 };
-#endif
 
 }  // namespace fixture

@@ -750,9 +750,6 @@ TEST(Mendrix, QuestionOnStandardErrorWhenOnlyInputIsATerminal) {
 
 // The question reaches a pipe before the answer is waited for.
 TEST(Mendrix, QuestionArrivesBeforeTheAnswerIsRead) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the run with its input held open is written with POSIX pipes and fork";
-#else
   Scratch dir;
   Download d = LaySample(dir.path());
   fixture::Child child(dir.path(), kMendrix);
@@ -761,7 +758,6 @@ TEST(Mendrix, QuestionArrivesBeforeTheAnswerIsRead) {
   EXPECT_EQ(child.Wait(), 0);
   EXPECT_EQ(child.out(), Success("DATA.ZIP", 3, true));
   EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"DATA.ZIP"});
-#endif
 }
 
 }  // namespace

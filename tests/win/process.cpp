@@ -131,6 +131,44 @@ Outcome Run(const std::string& program, const std::vector<std::string>& args, co
   return got;
 }
 
+std::optional<Started> Start(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& cwd) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE in_read = nullptr, in_write = nullptr, out_read = nullptr, out_write = nullptr;
+  if (!CreatePipe(&in_read, &in_write, &inherit, 0)) return std::nullopt;
+  if (!CreatePipe(&out_read, &out_write, &inherit, 0)) {
+    CloseHandle(in_read);
+    CloseHandle(in_write);
+    return std::nullopt;
+  }
+  SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  std::wstring line;
+  for (const auto& a : args) line += (line.empty() ? L"" : L" ") + Quote(Wide(a));
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdInput = in_read;
+  start.hStdOutput = out_write;
+  start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION proc{};
+  std::wstring app = Wide(program);
+  const bool rooted = (!program.empty() && (program[0] == '\\' || program[0] == '/')) ||
+                      (program.size() >= 2 && program[1] == ':');
+  if (!rooted) app = Wide(cwd) + L"\\" + app;
+  BOOL started = CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, Wide(cwd).c_str(),
+                                &start, &proc);
+  CloseHandle(in_read);
+  CloseHandle(out_write);
+  if (!started) {
+    CloseHandle(in_write);
+    CloseHandle(out_read);
+    return std::nullopt;
+  }
+  CloseHandle(proc.hThread);
+  return Started{proc.hProcess, in_write, out_read};
+}
+
 std::string SelfPath() {
   std::wstring buf(32768, L'\0');
   buf.resize(GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size())));

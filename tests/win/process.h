@@ -26,6 +26,20 @@ Outcome Run(const std::string& program, const std::vector<std::string>& args, co
             const std::string& input = {}, const std::optional<std::string>& path_list = std::nullopt,
             bool keep_err = false, bool no_input = false);
 
+// A program started with its standard input and output through pipes that
+// the test holds (standard error is the test's own): the handles of the
+// process, of the input's writing end and of the output's reading end.
+struct Started {
+  void* process = nullptr;
+  void* in = nullptr;
+  void* out = nullptr;
+};
+
+// Starts program (a path, absolute or from cwd) with args (argv[0] is
+// program itself) in folder cwd; nullopt when it cannot be started.
+std::optional<Started> Start(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& cwd);
+
 // This test program's own path.
 std::string SelfPath();
 
