@@ -139,6 +139,8 @@ bool Child::ReadUntil(const std::string& text) {
   return true;
 }
 
+bool Child::Break() { return GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, GetProcessId(process_)) != 0; }
+
 void Child::Input(const std::string& bytes) {
   DWORD put = 0;
   if (!::WriteFile(in_, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) || put != bytes.size())

@@ -79,8 +79,11 @@ class Child {
   // (or a minute passes) first.
   bool ReadUntil(const std::string& text);
   const std::string& out() const { return out_; }
-#ifndef _WIN32
-  void Signal(int sig);  // POSIX only: Windows has no signals to send
+#ifdef _WIN32
+  // Sends it a Ctrl+Break (the test must have a console, which it shares).
+  bool Break();
+#else
+  void Signal(int sig);
 #endif
   void Input(const std::string& bytes);
   // Closes its input, reads the rest of its output and gives its status.

@@ -669,9 +669,19 @@ TEST(Mendrix, NamesArePrintedHarmless) {
 // stop signal during the copy cuts the target back to the parts that passed.
 TEST(Mendrix, LinesAsTheyComeAndStopSignals) {
 #ifdef _WIN32
-  GTEST_SKIP() << "the stop signals are sent to the running program with kill, which is POSIX's";
+  // Windows: a Ctrl+Break, sent in a console that the test and the program
+  // share (its process group its own, so the test is not stopped too).
+  struct Console {
+    bool made = AllocConsole() != 0;
+    ~Console() {
+      if (made) FreeConsole();
+    }
+  } console;
+  const std::vector<int> stops = {SIGBREAK};
 #else
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  const std::vector<int> stops = {SIGINT, SIGTERM, SIGHUP};
+#endif
+  for (int sig : stops) {
     SCOPED_TRACE(sig);
     Scratch dir;
     // A big middle part (sparse zeros, whose check value is 0) keeps the
@@ -693,7 +703,14 @@ TEST(Mendrix, LinesAsTheyComeAndStopSignals) {
     ASSERT_TRUE(child.ReadUntil("Loading part 1... done.\n")) << child.out();
     EXPECT_LT(std::filesystem::file_size(dir / "BIG.BIN"), static_cast<std::uintmax_t>(big));
     ASSERT_TRUE(child.ReadUntil("Loading part 2...")) << child.out();
+#ifdef _WIN32
+    if (!child.Break())
+      GTEST_SKIP() << "lines came as they were completed, but no Ctrl+Break could be sent: there is no console "
+                      "to send it in here (GenerateConsoleCtrlEvent failed, error "
+                   << GetLastError() << ")";
+#else
     child.Signal(sig);
+#endif
     EXPECT_EQ(child.Wait(), 128 + sig);
     EXPECT_EQ(child.out(), kBanner + Building("BIG.BIN", 3) + Loaded(1) +
                                "Loading part 2...\n\nInterrupted: BIG.BIN cut back to the parts that passed (1 of 3); "
@@ -701,7 +718,6 @@ TEST(Mendrix, LinesAsTheyComeAndStopSignals) {
     EXPECT_EQ(ReadFile(dir / "BIG.BIN"), first);
     EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"BIG.001", "BIG.002", "BIG.003", "BIG.BIN", "BIG.CTL"}));
   }
-#endif
 }
 
 // On a terminal a long part shows its percentage in place, wiped before

@@ -156,7 +156,8 @@ std::optional<Started> Start(const std::string& program, const std::vector<std::
   const bool rooted = (!program.empty() && (program[0] == '\\' || program[0] == '/')) ||
                       (program.size() >= 2 && program[1] == ':');
   if (!rooted) app = Wide(cwd) + L"\\" + app;
-  BOOL started = CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, Wide(cwd).c_str(),
+  BOOL started = CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP, nullptr,
+                                Wide(cwd).c_str(),
                                 &start, &proc);
   CloseHandle(in_read);
   CloseHandle(out_write);

@@ -36,7 +36,9 @@ struct Started {
 };
 
 // Starts program (a path, absolute or from cwd) with args (argv[0] is
-// program itself) in folder cwd; nullopt when it cannot be started.
+// program itself) in folder cwd, in a console process group of its own (so
+// that a Ctrl+Break sent to it reaches it alone); nullopt when it cannot be
+// started.
 std::optional<Started> Start(const std::string& program, const std::vector<std::string>& args,
                              const std::string& cwd);
 
