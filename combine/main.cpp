@@ -409,7 +409,11 @@ bool EnterOperand(const std::string& operand, std::string& control) {
   if (info.kind == plat::FileInfo::kFolder) {
     err = plat::ChangeDirectory(operand);
   } else if (info.kind == plat::FileInfo::kRegular) {
+#ifdef _WIN32
+    auto slash = operand.find_last_of("/\\");  // either separator on Windows
+#else
     auto slash = operand.rfind('/');
+#endif
     control = slash == std::string::npos ? operand : operand.substr(slash + 1);
     if (slash != std::string::npos) err = plat::ChangeDirectory(slash == 0 ? "/" : operand.substr(0, slash));
   } else if (info.kind == plat::FileInfo::kMissing) {

@@ -4,11 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <fstream>
 
 #include "combine/crc32.h"
 #include "fixture.h"
@@ -103,14 +100,15 @@ Meddling* g_meddling = nullptr;
 void Meddle(int) {
   if (g_meddling->times++ > 0) return;
   if (g_meddling->cut >= 0) {
-    ASSERT_EQ(truncate(g_meddling->path.c_str(), g_meddling->cut), 0);
+    std::error_code ec;
+    std::filesystem::resize_file(g_meddling->path, static_cast<std::uintmax_t>(g_meddling->cut), ec);
+    ASSERT_FALSE(ec) << ec.message();
     return;
   }
-  int fd = open(g_meddling->path.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(pwrite(fd, g_meddling->bytes.data(), g_meddling->bytes.size(), 0),
-            static_cast<ssize_t>(g_meddling->bytes.size()));
-  close(fd);
+  std::fstream f(g_meddling->path, std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(f.is_open());
+  f.write(g_meddling->bytes.data(), static_cast<std::streamsize>(g_meddling->bytes.size()));
+  ASSERT_TRUE(f.flush());
 }
 
 // Sets a meddling hook for a scope.
@@ -231,6 +229,10 @@ INSTANTIATE_TEST_SUITE_P(KernelAndMemoryCopy, Append, ::testing::Bool(),
 // notices (a fault in the mapped range, or a cut inside its last page) and
 // the target is put back to the earlier parts.
 TEST(AppendInKernel, ATargetCutShortUnderTheCheckFails) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no copy inside the kernel: every part goes through memory, and the check of the "
+                  "target's bytes belongs to the kernel copy";
+#endif
   for (std::int64_t cut : {std::int64_t{0}, std::int64_t{777 + 5000}}) {
     SCOPED_TRACE(cut);
     Scratch dir;
@@ -263,7 +265,7 @@ TEST(VisitRange, AFileCutShortUnderTheVisitIsAnError) {
   const std::string bytes = fixture::Pattern(8 * 4096, 7);
   const struct {
     const char* what;
-    off_t cut;
+    std::int64_t cut;
   } cases[] = {{"cut to nothing", 0}, {"cut inside the last page", 8 * 4096 - 100}, {"not cut", -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -272,14 +274,16 @@ TEST(VisitRange, AFileCutShortUnderTheVisitIsAnError) {
     ASSERT_EQ(plat::OpenExisting((dir / "F").string(), f), 0);
     struct Seen {
       std::string path;
-      off_t cut;
+      std::int64_t cut;
       std::uint32_t crc = 0;
     } seen{(dir / "F").string(), c.cut};
     int err = plat::VisitRange(
         f, 0, static_cast<std::int64_t>(bytes.size()),
         [](void* context, const unsigned char* p, std::size_t n) {
           auto* s = static_cast<Seen*>(context);
-          if (s->cut >= 0 && truncate(s->path.c_str(), s->cut) != 0) std::abort();
+          std::error_code ec;
+          if (s->cut >= 0) std::filesystem::resize_file(s->path, static_cast<std::uintmax_t>(s->cut), ec);
+          if (ec) std::abort();
           s->crc = combine::FastCRC(p, n, s->crc);
         },
         &seen);
@@ -297,8 +301,11 @@ TEST(SyncToDisk, FlushesAFileAndReportsAFailedFlush) {
   WriteFile(dir / "DATA.ZIP", "abc");
   EXPECT_EQ(plat::SyncToDisk((dir / "DATA.ZIP").string()), 0);
   EXPECT_EQ(plat::SyncToDisk((dir / "NONE.ZIP").string()), ENOENT);
-  // A device that cannot be flushed: the failure is reported, not passed over.
+#ifndef _WIN32
+  // A device that cannot be flushed: the failure is reported, not passed
+  // over.  (Windows flushes no folder, and its null device is no file.)
   EXPECT_EQ(plat::SyncToDisk("/dev/null"), EINVAL);
+#endif
 }
 
 }  // namespace

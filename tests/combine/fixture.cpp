@@ -1,5 +1,10 @@
 #include "fixture.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "win/process.h"
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -7,6 +12,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -64,6 +70,100 @@ void Lay(const fs::path& dir, const Download& d, const std::string& control_name
   WriteFile(dir / control_name, d.control);
 }
 
+RunResult RunIn(const fs::path& dir, const std::string& program, const std::string& input,
+                const std::vector<std::string>& args) {
+  RunOptions options;
+  options.args = args;
+  return RunIn(dir, program, input, options);
+}
+
+#ifdef _WIN32
+constexpr DWORD kMinuteMs = 60 * 1000;
+
+// Windows starts a program with its arguments, its input (or no input
+// handle at all) and its two output streams; a terminal, another user and a
+// file-size limit are POSIX's, and the tests that need them are skipped
+// there.
+RunResult RunIn(const fs::path& dir, const std::string& program, const std::string& input, const RunOptions& options) {
+  if (options.unprivileged || options.file_size_limit >= 0 || options.terminal != RunOptions::kNoTerminal)
+    throw std::logic_error("a run on a terminal, as another user or with a file-size limit is POSIX only");
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), options.args.begin(), options.args.end());
+  auto got = wintest::Run(program, argv, dir.string(), input, std::nullopt, true, options.no_stdin);
+  if (got.status < 0) throw std::runtime_error("cannot start " + program);
+  return {got.status, got.out, got.err};
+}
+
+// Windows has no user nobody to give the files to.
+void GiveToNobody(const fs::path&) {}
+
+Child::Child(const fs::path& dir, const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto started = wintest::Start(program, argv, dir.string());
+  if (!started) throw std::runtime_error("cannot start " + program);
+  process_ = started->process;
+  in_ = started->in;
+  out_pipe_ = started->out;
+}
+
+Child::~Child() {
+  if (process_ != nullptr) {
+    TerminateProcess(process_, 1);
+    Wait();
+  }
+}
+
+bool Child::ReadSome() {
+  // An anonymous pipe cannot be waited on with a time limit: it is looked
+  // at every few milliseconds until bytes are there or its writer is gone.
+  const ULONGLONG until = GetTickCount64() + kMinuteMs;
+  for (;;) {
+    DWORD ready = 0;
+    if (!PeekNamedPipe(out_pipe_, nullptr, 0, nullptr, &ready, nullptr)) return false;
+    if (ready > 0) {
+      char buf[4096];
+      DWORD n = 0;
+      if (!::ReadFile(out_pipe_, buf, std::min<DWORD>(ready, sizeof buf), &n, nullptr) || n == 0) return false;
+      out_.append(buf, n);
+      return true;
+    }
+    if (GetTickCount64() >= until) return false;
+    Sleep(5);
+  }
+}
+
+bool Child::ReadUntil(const std::string& text) {
+  while (out_.find(text) == std::string::npos)
+    if (!ReadSome()) return false;
+  return true;
+}
+
+bool Child::Break() { return GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, GetProcessId(process_)) != 0; }
+
+void Child::Input(const std::string& bytes) {
+  DWORD put = 0;
+  if (!::WriteFile(in_, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) || put != bytes.size())
+    throw std::runtime_error("cannot write to the child");
+}
+
+int Child::Wait() {
+  if (in_ != nullptr) CloseHandle(in_);
+  in_ = nullptr;
+  if (out_pipe_ != nullptr) {
+    while (ReadSome()) {
+    }
+    CloseHandle(out_pipe_);
+    out_pipe_ = nullptr;
+  }
+  WaitForSingleObject(process_, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  CloseHandle(process_);
+  process_ = nullptr;
+  return static_cast<int>(code);
+}
+#else
 namespace {
 
 constexpr int kMinuteMs = 60 * 1000;
@@ -79,13 +179,6 @@ bool Drain(int fd, std::string& to) {
 int StatusOf(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus); }
 
 }  // namespace
-
-RunResult RunIn(const fs::path& dir, const std::string& program, const std::string& input,
-                const std::vector<std::string>& args) {
-  RunOptions options;
-  options.args = args;
-  return RunIn(dir, program, input, options);
-}
 
 RunResult RunIn(const fs::path& dir, const std::string& program, const std::string& input, const RunOptions& options) {
   std::signal(SIGPIPE, SIG_IGN);  // a program that ends before reading its input
@@ -248,5 +341,6 @@ int Child::Wait() {
   pid_ = -1;
   return StatusOf(wstatus);
 }
+#endif
 
 }  // namespace fixture

@@ -79,7 +79,12 @@ class Child {
   // (or a minute passes) first.
   bool ReadUntil(const std::string& text);
   const std::string& out() const { return out_; }
+#ifdef _WIN32
+  // Sends it a Ctrl+Break (the test must have a console, which it shares).
+  bool Break();
+#else
   void Signal(int sig);
+#endif
   void Input(const std::string& bytes);
   // Closes its input, reads the rest of its output and gives its status.
   int Wait();
@@ -87,8 +92,14 @@ class Child {
  private:
   bool ReadSome();  // false at the end of the output, or after a minute without any
 
+#ifdef _WIN32
+  void* process_ = nullptr;
+  void* in_ = nullptr;
+  void* out_pipe_ = nullptr;
+#else
   int pid_ = -1;
   int in_ = -1, out_fd_ = -1;
+#endif
   std::string out_;
 };
 

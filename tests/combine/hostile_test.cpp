@@ -1,7 +1,10 @@
 // Runs of the built mendrix on control files made to do harm, at the limits
 // of the format, and with no room for a second thread.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -104,6 +107,9 @@ TEST(MendrixHostile, AControlFileNamingItselfIsRefused) {
 // user it runs as): the run needs none and gives the same result, where it
 // once aborted with a full, unchecked target.
 TEST(MendrixHostile, AProcessLimitGivesTheSameRun) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a process limit for another user is set through POSIX setpriv and prlimit";
+#else
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
   const char* setpriv = "/usr/bin/setpriv";
   const char* prlimit = "/usr/bin/prlimit";
@@ -136,6 +142,7 @@ TEST(MendrixHostile, AProcessLimitGivesTheSameRun) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, Success("DATA.ZIP", 2, false));
   EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.data);
+#endif
 }
 
 }  // namespace

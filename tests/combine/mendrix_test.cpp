@@ -1,5 +1,7 @@
 // Runs of the built mendrix in scratch folders.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/mount.h>
 
 #include <sys/socket.h>
@@ -7,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 #include <sys/statvfs.h>
+#endif
 
 #include <csignal>
 #include <cstdlib>
@@ -248,6 +251,9 @@ TEST(Mendrix, TargetThatCannotBeCreated) {
 // A write that fails part-way (here a file size limit; a full disk gives
 // the same path): nothing deleted, no success.
 TEST(Mendrix, WriteFailureKeepsThePartsAndFails) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a limit on the size of the files a program writes is POSIX's (setrlimit)";
+#else
   Scratch dir;
   Download d = Split("DATA.ZIP", fixture::Pattern(160000, 3), {80000, 80000});
   Lay(dir.path(), d, "DATA.CTL");
@@ -261,12 +267,16 @@ TEST(Mendrix, WriteFailureKeepsThePartsAndFails) {
   EXPECT_EQ(ReadFile(dir / "DATA.001"), d.parts[0]);
   EXPECT_EQ(ReadFile(dir / "DATA.002"), d.parts[1]);
   EXPECT_TRUE(std::filesystem::exists(dir / "DATA.CTL"));
+#endif
 }
 
 // Free space is compared with what the parts add up to before the target is
 // created, counting what an existing target of that name gives back: on a
 // tiny tmpfs, where the test may mount one.
 TEST(Mendrix, TooLittleSpaceIsRefusedBeforeAnythingIsCreated) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a small file system to fill is a tmpfs mounted for the test, which needs Linux";
+#else
   const struct {
     const char* what;
     std::vector<std::size_t> sizes;
@@ -311,6 +321,7 @@ TEST(Mendrix, TooLittleSpaceIsRefusedBeforeAnythingIsCreated) {
                          " are free.\nNothing was changed.\n");
     EXPECT_EQ(ListFolder(disk), before);
   }
+#endif
 }
 
 const std::string kHelpStart = "Usage: mendrix [OPTION]... [FOLDER | CONTROL-FILE]\n";
@@ -366,7 +377,7 @@ TEST(Mendrix, OptionsThatTouchNothing) {
 }
 
 // -y and -n answer the prompt without reading anything: standard input may
-// even be closed.
+// even be closed (on Windows: no handle at all).
 TEST(Mendrix, AnswerOptionsWithStandardInputClosed) {
   const struct {
     std::vector<std::string> args;
@@ -427,13 +438,40 @@ TEST(Mendrix, FolderOrControlFileOperand) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, Success("A.ZIP", 1, true));
   EXPECT_EQ(ListFolder(dir / "sub"), (std::vector<std::string>{"-y", "A.ZIP", "B.ZIP"}));
+}
 
-  // A FIFO named is neither.
+#ifdef _WIN32
+// On Windows a control file is named with either separator, and by a path
+// from a drive's root: the run goes to its folder all the same.
+TEST(Mendrix, ControlFileNamedTheWindowsWay) {
+  for (bool absolute : {false, true}) {
+    SCOPED_TRACE(absolute ? "from the drive's root" : "relative, with backslashes");
+    Scratch dir;
+    std::filesystem::create_directories(dir / "sub");
+    Lay(dir / "sub", Split("A.ZIP", "aaaa", {4}), "A.CTL");
+    Lay(dir / "sub", Split("B.ZIP", "bbbb", {4}), "B.CTL");
+    std::string operand = absolute ? (dir / "sub" / "b.ctl").string() : "sub\\b.ctl";
+    auto r = RunIn(dir.path(), kMendrix, "y\n", {operand});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Success("B.ZIP", 1, true));
+    EXPECT_EQ(ListFolder(dir / "sub"), (std::vector<std::string>{"A.001", "A.CTL", "B.ZIP"}));
+    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"sub"});
+  }
+}
+#endif
+
+// A FIFO named is neither.
+TEST(Mendrix, FifoOperand) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFO to stand at a name in a folder";
+#else
+  Scratch dir;
   ASSERT_EQ(mkfifo((dir / "P.CTL").c_str(), 0600), 0);
-  r = RunIn(dir.path(), kMendrix, "y\n", {"P.CTL"});
+  auto r = RunIn(dir.path(), kMendrix, "y\n", {"P.CTL"});
   EXPECT_EQ(r.status, 64);
   EXPECT_EQ(r.err, "mendrix: P.CTL is a FIFO, neither a folder nor a control file\n");
   EXPECT_EQ(r.out, "");
+#endif
 }
 
 // Every other part to fetch again is listed after the report of the first.
@@ -471,6 +509,9 @@ TEST(Mendrix, ListsEveryBadPart) {
 // A part that is there but cannot be read is not called missing.  Root
 // reads anything, so as root the run is made as the user nobody.
 TEST(Mendrix, UnreadablePart) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a file that its owner cannot read needs POSIX permissions (and a run as another user)";
+#else
   Scratch dir;
   Download d = LaySample(dir.path());
   std::filesystem::permissions(dir / "DATA.002", std::filesystem::perms::none);
@@ -486,12 +527,16 @@ TEST(Mendrix, UnreadablePart) {
                        "   part 3 (DATA.003): missing\n");
   EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.parts[0]);
   EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"DATA.001", "DATA.002", "DATA.CTL", "DATA.ZIP"}));
+#endif
 }
 
 // After a yes, what cannot be deleted is named with the reason; the line
 // that says the rest may go is not printed, and the status says so.  The
 // folder is read-only (the target is already there, and is rewritten).
 TEST(Mendrix, UndeletablePartsAreNamed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a read-only folder that stops deletion needs POSIX permissions (and a run as another user)";
+#else
   Scratch dir;
   Download d = LaySample(dir.path());
   WriteFile(dir / "DATA.ZIP", "an older download");
@@ -515,6 +560,7 @@ TEST(Mendrix, UndeletablePartsAreNamed) {
                        "\nExiting Mendrix\n");
   EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.data);
   EXPECT_EQ(ListFolder(dir.path()).size(), 5u);
+#endif
 }
 
 // A link or another name of an input at the target's name: refused before
@@ -527,10 +573,12 @@ TEST(Mendrix, TargetThatIsALinkOrAnInput) {
     bool symbolic;
     const char* message;
   } cases[] = {
+#ifndef _WIN32  // the C++ library makes no symbolic link on Windows
       {"a symbolic link out of the folder", "DATA.ZIP", "../VICTIM", true,
        "DATA.ZIP is a symbolic link; Mendrix does not write through it.\n"},
       {"a symbolic link to nothing", "DATA.ZIP", "../NEW", true,
        "DATA.ZIP is a symbolic link; Mendrix does not write through it.\n"},
+#endif
       {"a hard link to a part", "DATA.ZIP", "DATA.002", false, "DATA.ZIP is the same file as part 2 (DATA.002).\n"},
       {"a hard link in another case to a part", "data.zip", "DATA.003", false,
        "DATA.ZIP is the same file as part 3 (DATA.003).\n"},
@@ -567,8 +615,9 @@ TEST(Mendrix, PartsThatAreNotFiles) {
     const char* what;
     std::function<void(const std::filesystem::path&)> make;
   } cases[] = {
-      {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
       {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+#ifndef _WIN32  // Windows has no FIFO, device or socket to stand at a name in a folder
+      {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
       {"a device", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
       {"a socket",
        [](const std::filesystem::path& p) {
@@ -580,6 +629,7 @@ TEST(Mendrix, PartsThatAreNotFiles) {
          ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
          close(fd);
        }},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -598,6 +648,10 @@ TEST(Mendrix, PartsThatAreNotFiles) {
 // Names from the folder listing or the control file never reach the
 // terminal as control sequences.
 TEST(Mendrix, NamesArePrintedHarmless) {
+  EXPECT_EQ(combine::Printable("caf\xc3\xa9 \xc2\x9b" "2J \xff."), "caf\xc3\xa9 ??2J ?.");  // each byte of a C1 control
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows file names cannot hold control characters";
+#else
   Scratch dir;
   Download d = Split("A.ZIP", "aaaa", {4});
   const std::string osc = "\x1b]52;c;QQ==\x07";  // a clipboard write
@@ -608,13 +662,26 @@ TEST(Mendrix, NamesArePrintedHarmless) {
   EXPECT_EQ(r.out, kBanner + "Using ?]52;c;QQ==?.CTL (2 control files here)\n"
                              "The control file ?]52;c;QQ==?.CTL is not usable, line 2: missing; the file ends too soon.\n"
                              "Nothing was changed.\n");
-  EXPECT_EQ(combine::Printable("caf\xc3\xa9 \xc2\x9b" "2J \xff."), "caf\xc3\xa9 ??2J ?.");  // each byte of a C1 control
+#endif
 }
 
 // Lines reach a pipe as they are completed, while the run goes on, and a
 // stop signal during the copy cuts the target back to the parts that passed.
 TEST(Mendrix, LinesAsTheyComeAndStopSignals) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+#ifdef _WIN32
+  // Windows: a Ctrl+Break, sent in a console that the test and the program
+  // share (its process group its own, so the test is not stopped too).
+  struct Console {
+    bool made = AllocConsole() != 0;
+    ~Console() {
+      if (made) FreeConsole();
+    }
+  } console;
+  const std::vector<int> stops = {SIGBREAK};
+#else
+  const std::vector<int> stops = {SIGINT, SIGTERM, SIGHUP};
+#endif
+  for (int sig : stops) {
     SCOPED_TRACE(sig);
     Scratch dir;
     // A big middle part (sparse zeros, whose check value is 0) keeps the
@@ -636,7 +703,14 @@ TEST(Mendrix, LinesAsTheyComeAndStopSignals) {
     ASSERT_TRUE(child.ReadUntil("Loading part 1... done.\n")) << child.out();
     EXPECT_LT(std::filesystem::file_size(dir / "BIG.BIN"), static_cast<std::uintmax_t>(big));
     ASSERT_TRUE(child.ReadUntil("Loading part 2...")) << child.out();
+#ifdef _WIN32
+    if (!child.Break())
+      GTEST_SKIP() << "lines came as they were completed, but no Ctrl+Break could be sent: there is no console "
+                      "to send it in here (GenerateConsoleCtrlEvent failed, error "
+                   << GetLastError() << ")";
+#else
     child.Signal(sig);
+#endif
     EXPECT_EQ(child.Wait(), 128 + sig);
     EXPECT_EQ(child.out(), kBanner + Building("BIG.BIN", 3) + Loaded(1) +
                                "Loading part 2...\n\nInterrupted: BIG.BIN cut back to the parts that passed (1 of 3); "
@@ -649,6 +723,9 @@ TEST(Mendrix, LinesAsTheyComeAndStopSignals) {
 // On a terminal a long part shows its percentage in place, wiped before
 // " done."; with the progress taken out, the transcript is the usual one.
 TEST(Mendrix, ProgressOnATerminalOnly) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the run on a terminal needs a POSIX pseudo-terminal";
+#else
   Scratch dir;
   const std::int64_t big = std::int64_t{64} << 20;  // zeros: check value 0
   WriteFile(dir / "BIG.CTL", "BIG.BIN\r\n1\r\n0\r\n" + std::to_string(big) + "\r\n0\r\n");
@@ -664,11 +741,15 @@ TEST(Mendrix, ProgressOnATerminalOnly) {
   std::string expected = Success("BIG.BIN", 1, false);
   expected.erase(expected.find("\nShould"), std::string("\nShould Mendrix delete the parts now? ").size());
   EXPECT_EQ(plain, expected);
+#endif
 }
 
 // Output to a file or a pipe while the answer comes from a terminal: the
 // question is shown on standard error too.  Not when both are redirected.
 TEST(Mendrix, QuestionOnStandardErrorWhenOnlyInputIsATerminal) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the run on a terminal needs a POSIX pseudo-terminal";
+#else
   for (bool terminal : {true, false}) {
     SCOPED_TRACE(terminal ? "input from a terminal" : "input from a pipe");
     Scratch dir;
@@ -680,6 +761,7 @@ TEST(Mendrix, QuestionOnStandardErrorWhenOnlyInputIsATerminal) {
     EXPECT_EQ(r.out, Success("DATA.ZIP", 3, false));
     EXPECT_EQ(r.err, terminal ? "Should Mendrix delete the parts now? " : "");
   }
+#endif
 }
 
 // The question reaches a pipe before the answer is waited for.

@@ -1,8 +1,12 @@
 #include "support/process.h"
 
+#ifdef _WIN32
+#include "win/process.h"
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -44,6 +48,16 @@ std::vector<std::string> FilesUnder(const fs::path& root) {
   return names;
 }
 
+#ifdef _WIN32
+RunResult RunIn(const fs::path& dir, const std::vector<std::string>& argv, const std::string& input) {
+  // A bare name is looked for along PATH, as execvp does.
+  const char* path = std::getenv("PATH");
+  auto got = wintest::Run(argv.at(0), argv, dir.string(), input,
+                          path != nullptr ? std::optional<std::string>(path) : std::nullopt, true);
+  if (got.status < 0) throw std::runtime_error("cannot start " + argv.at(0));
+  return {got.status, got.out, got.err};
+}
+#else
 RunResult RunIn(const fs::path& dir, const std::vector<std::string>& argv, const std::string& input) {
   Scratch io;
   WriteFile(io / "in", input);
@@ -71,5 +85,6 @@ RunResult RunIn(const fs::path& dir, const std::vector<std::string>& argv, const
   r.err = ReadFile(io / "err");
   return r;
 }
+#endif
 
 }  // namespace support
