@@ -87,14 +87,23 @@ class Tmux {
     return done();
   }
 
-  // The screen once it shows text; the last screen seen if it never does
-  // (the caller's checks then fail on it).
+  // The screen once it shows text and has settled (two captures a tenth of
+  // a second apart agree: a program may draw a prompt and then its field in
+  // two writes); the last screen seen if it never shows the text (the
+  // caller's checks then fail on it).
   std::string WaitFor(const std::string& session, const std::string& text) {
     std::string screen;
-    Until([&] {
-      screen = Capture(session);
-      return screen.find(text) != std::string::npos;
-    });
+    if (!Until([&] {
+          screen = Capture(session);
+          return screen.find(text) != std::string::npos;
+        }))
+      return screen;
+    for (int i = 0; i < 30; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::string again = Capture(session);
+      if (again == screen) break;
+      screen = std::move(again);
+    }
     return screen;
   }
 
