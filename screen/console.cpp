@@ -74,7 +74,10 @@ void Console::SetCursorType(CursorShape shape) {
 
 int Console::GetCh() {
   Flush();
-  return out_.ReadKey();
+  const int key = out_.ReadKey();
+  if (key != plat::kInterruptKey) return key;
+  if (on_interrupt_) on_interrupt_();
+  return 27;
 }
 
 bool Console::KbHit() {

@@ -7,6 +7,7 @@
 // colour changes show with the next of these.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "platform/textscreen.h"
@@ -37,7 +38,12 @@ class Console {
   void CPuts(std::string_view text);
   void SetCursorType(CursorShape shape);
   // Shows the screen, then waits for one key (DOS code; see TextScreen).
+  // Ctrl+C never comes back as a key: it calls the interrupt handler, which
+  // is meant to end the run; without one, or when it returns, Ctrl+C reads
+  // as Esc (27).
   int GetCh();
+  // What Ctrl+C does; nullptr for none.
+  void SetInterruptHandler(std::function<void()> handler) { on_interrupt_ = std::move(handler); }
   // Shows the screen; is a key waiting to be read?
   bool KbHit();
   // Shows the screen as it stands.
@@ -71,6 +77,7 @@ class Console {
   int cx_ = 0, cy_ = 0;  // cursor, 0-based within the window
   int fg_ = 7, bg_ = 0;
   CursorShape shape_ = CursorShape::Underline;
+  std::function<void()> on_interrupt_;
 };
 
 }  // namespace screen
