@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
-"""Throughput of mendrix beside cat, and beside cat followed by cksum.
+"""Throughput and CPU time of mendrix beside cat, and beside cat followed by cksum.
 
 Generates a download (parts and a control file) in a folder, then runs the
 three commands interleaved, round after round, so that the machine's noise
-falls on all of them alike, and prints the median throughput of each and its
-ratio to cat's (and the same for the best run of each, which shows what the
-programs can do when the machine leaves them alone), and mendrix's peak
-resident memory.
+falls on all of them alike, and prints for each the median throughput and
+its ratio to cat's (and the same for the best run of each, which shows what
+the programs can do when the machine leaves them alone), the median CPU
+seconds (user + system, the whole process and what it waited for) and their
+ratio to cat's, and mendrix's peak resident memory.
 
     bench/combine_bench.py [--dir DIR] [--parts 8] [--part-mib 128] [--rounds 5]
                            [--mendrix build/release/bin/mendrix]
+
+The output table is Markdown, ready for the README.
 """
 import argparse
 import os
@@ -41,21 +44,26 @@ def make_download(folder: str, parts: int, part_bytes: int) -> int:
     return offset
 
 
-def timed(cmd, cwd, stdin_bytes=None):
-    """Runs cmd in cwd; gives its wall time in seconds."""
+def timed(cmd, cwd, stdin_bytes=None, stdout_name=None):
+    """Runs cmd in cwd (its output into stdout_name there, if given); gives
+    its wall time and CPU time (user + system, with what it waited for) in
+    seconds and its peak resident memory in KiB."""
     os.sync()  # every command starts with no dirty pages of the one before
+    out = open(os.path.join(cwd, stdout_name), "wb") if stdout_name else subprocess.DEVNULL
     start = time.perf_counter()
     proc = subprocess.Popen(cmd, shell=False, cwd=cwd, stdin=subprocess.PIPE,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                            stdout=out, stderr=subprocess.PIPE)
     if stdin_bytes is not None:
         proc.stdin.write(stdin_bytes)
     proc.stdin.close()
-    _, status = os.waitpid(proc.pid, 0)
+    _, status, usage = os.wait4(proc.pid, 0)
     elapsed = time.perf_counter() - start
+    if stdout_name:
+        out.close()
     proc.returncode = os.waitstatus_to_exitcode(status)
     if proc.returncode != 0:
         raise SystemExit("%s failed with status %d: %s" % (cmd, proc.returncode, proc.stderr.read().decode()))
-    return elapsed
+    return elapsed, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 
 def main():
@@ -74,22 +82,28 @@ def main():
     total = make_download(folder, args.parts, args.part_mib << 20)
     names = ["DATA.%03d" % k for k in range(1, args.parts + 1)]
     cat_line = "cat %s > CAT.OUT" % " ".join(names)
+    # mendrix and cat under GNU time alike: it gives mendrix's peak memory
+    # (this script's own size would count in a child's peak before its exec)
+    # and costs both the same.
     commands = {
-        "mendrix": (["/usr/bin/time", "-f", "%M", "-o", "mendrix.rss", mendrix], b"n\n"),
-        "cat": (["sh", "-c", cat_line], None),
-        "cat + cksum": (["sh", "-c", cat_line + " && cksum CAT.OUT >/dev/null"], None),
+        "mendrix": (["/usr/bin/time", "-f", "%M", "-o", "mendrix.rss", mendrix], b"n\n", None),
+        "cat": (["/usr/bin/time", "-f", "%M", "-o", "cat.rss", "cat"] + names, None, "CAT.OUT"),
+        "cat + cksum": (["sh", "-c", cat_line + " && cksum CAT.OUT >/dev/null"], None, None),
     }
     # Warm the page cache and check that mendrix really builds the file.
     timed(["sh", "-c", "cat %s > /dev/null" % " ".join(names)], folder)
     times = {name: [] for name in commands}
+    cpu = {name: [] for name in commands}
     peak = 0
     names = list(commands)
     for round_no in range(args.rounds):
         # Each round starts with another command, so no command always
         # follows the same one.
         for name in names[round_no % 3:] + names[:round_no % 3]:
-            cmd, feed = commands[name]
-            times[name].append(timed(cmd, folder, feed))
+            cmd, feed, into = commands[name]
+            wall, seconds, _ = timed(cmd, folder, feed, into)
+            times[name].append(wall)
+            cpu[name].append(seconds)
             if name == "mendrix":
                 with open(os.path.join(folder, "mendrix.rss")) as f:
                     peak = max(peak, int(f.read().split()[-1]))
@@ -97,7 +111,7 @@ def main():
                     raise SystemExit("mendrix did not build the whole file")
             # Each command cleans up after itself, so the cost of freeing a
             # large file falls on the one that made it, outside the timing.
-            for leftover in ("DATA.ZIP", "CAT.OUT", "mendrix.rss"):
+            for leftover in ("DATA.ZIP", "CAT.OUT", "mendrix.rss", "cat.rss"):
                 path = os.path.join(folder, leftover)
                 if os.path.exists(path):
                     os.unlink(path)
@@ -110,14 +124,18 @@ def main():
     fs = subprocess.run(["stat", "-f", "-c", "%T", folder], capture_output=True, text=True).stdout.strip()
     print("download: %d parts x %d MiB in %s (%s, page cache warm), %d rounds, interleaved"
           % (args.parts, args.part_mib, folder, fs, args.rounds))
-    print("| command | median GB/s | ratio to cat | best GB/s | best ratio |")
-    print("|---|---|---|---|---|")
+    cat_cpu = statistics.median(cpu["cat"])
+    print("| command | median GB/s | ratio to cat | best GB/s | best ratio | median CPU s | CPU ratio to cat |")
+    print("|---|---|---|---|---|---|---|")
     for name in commands:
         rate = total / statistics.median(times[name])
         best = total / min(times[name])
-        print("| %s | %.2f | %.2fx | %.2f | %.2fx |" % (name, rate / 1e9, rate / cat_rate, best / 1e9, best / cat_best))
+        seconds = statistics.median(cpu[name])
+        print("| %s | %.2f | %.2fx | %.2f | %.2fx | %.3f | %.2fx |"
+              % (name, rate / 1e9, rate / cat_rate, best / 1e9, best / cat_best, seconds, seconds / cat_cpu))
     for name in commands:
         print("  %s runs (s): %s" % (name, " ".join("%.3f" % x for x in times[name])))
+        print("  %s CPU (s):  %s" % (name, " ".join("%.3f" % x for x in cpu[name])))
     print("mendrix peak resident memory: %.1f MiB (GNU time)" % (peak / 1024.0))
     if not args.dir:
         shutil.rmtree(folder)

@@ -1,5 +1,8 @@
-// The check value kernels side by side with memcpy of the same buffer.
+// The check value kernels side by side with memcpy of the same buffer (1 MiB,
+// in the cache, as mendrix checks each chunk right after its copy).
 #include <benchmark/benchmark.h>
+
+#include <libdeflate.h>
 
 #include <cstring>
 #include <vector>
@@ -32,6 +35,13 @@ void BM_FastCRC(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBuf));
 }
 
+// libdeflate's own, which FastCRC uses where the wide registers are missing.
+void BM_LibdeflateCRC(benchmark::State& state) {
+  auto buf = Buffer();
+  for (auto _ : state) benchmark::DoNotOptimize(~libdeflate_crc32(~0u, buf.data(), buf.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBuf));
+}
+
 void BM_Memcpy(benchmark::State& state) {
   auto buf = Buffer();
   std::vector<unsigned char> out(kBuf);
@@ -44,6 +54,7 @@ void BM_Memcpy(benchmark::State& state) {
 
 BENCHMARK(BM_ReferenceCRC);
 BENCHMARK(BM_FastCRC);
+BENCHMARK(BM_LibdeflateCRC);
 BENCHMARK(BM_Memcpy);
 
 }  // namespace

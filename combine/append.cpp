@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <future>
+#include <new>
 
 #include "combine/crc32.h"
 #include "platform/copy.h"
@@ -10,38 +10,35 @@
 namespace combine {
 namespace {
 
-struct Checked {
-  std::uint32_t crc = 0;
-  int err = 0;  // EFAULT: the part was cut short under the check
-};
-
-// The check value of len bytes of the part from offset, continuing crc, read
-// again a cache-sized block at a time.
-Checked CheckRange(plat::File& In2, std::vector<unsigned char>& buf, std::int64_t offset, std::int64_t len,
-                   std::uint32_t crc) {
-  while (len > 0) {
-    auto n = static_cast<std::size_t>(std::min<std::int64_t>(len, static_cast<std::int64_t>(buf.size())));
-    std::int64_t got = In2.ReadAt(buf.data(), n, offset);
-    if (got < 0) return {crc, errno};
-    if (got != static_cast<std::int64_t>(n)) return {crc, EFAULT};  // cut short under us
-    crc = FastCRC(buf.data(), n, crc);
-    offset += got;
-    len -= got;
-  }
-  return {crc, 0};
+void AddToCheck(void* context, const unsigned char* bytes, std::size_t n) {
+  auto* crc = static_cast<std::uint32_t*>(context);
+  *crc = FastCRC(bytes, n, *crc);
 }
 
 }  // namespace
 
 PartAppender::PartAppender(plat::File& Out, bool kernel_copy) : Out_(Out), kernel_copy_(kernel_copy) {}
 
+bool PartAppender::Report(std::int64_t done, std::int64_t length) {
+  return !progress_ || progress_(done, length);
+}
+
 AppendResult PartAppender::Append(plat::File& In2, std::int64_t length) {
-  AppendResult result = kernel_copy_ ? CopyInKernel(In2, length) : CopyThroughMemory(In2, length);
+  AppendResult result;
+  try {
+    result = kernel_copy_ ? CopyInKernel(In2, length) : CopyThroughMemory(In2, length);
+  } catch (const std::bad_alloc&) {
+    result = AppendResult{AppendResult::kNoMemory, ENOMEM, 0};
+  }
   if (result.kind == AppendResult::kOk) {
     std::int64_t now = In2.Length();
     if (now > length) result.kind = AppendResult::kGrewPart;
     if (now < length) result.kind = AppendResult::kShortPart;
   }
+  // The part's bytes all went in where they belong unless someone else cut
+  // or stretched the target meanwhile.
+  if (result.kind == AppendResult::kOk && Out_.Length() != out_end_ + length)
+    result.kind = AppendResult::kTargetChanged;
   if (result.kind == AppendResult::kOk) {
     out_end_ += length;
   } else {
@@ -55,21 +52,8 @@ AppendResult PartAppender::Append(plat::File& In2, std::int64_t length) {
 
 AppendResult PartAppender::CopyInKernel(plat::File& In2, std::int64_t length) {
   AppendResult result;
-  std::future<Checked> checking;  // the check of the chunk before the one being copied
   std::uint32_t crc = 0;
-  std::int64_t copied = 0;
-
-  // Waits for the check under way, if any; false when it failed.
-  auto settle = [&]() -> bool {
-    if (!checking.valid()) return true;
-    Checked c = checking.get();
-    crc = c.crc;
-    if (c.err == 0) return true;
-    result.kind = c.err == EFAULT ? AppendResult::kShortPart : AppendResult::kReadError;
-    result.err = c.err;
-    return false;
-  };
-
+  std::int64_t copied = 0, reported = 0;
   while (copied < length) {
     auto want = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, length - copied));
     std::int64_t got = plat::CopyChunk(In2, Out_, want);
@@ -79,7 +63,6 @@ AppendResult PartAppender::CopyInKernel(plat::File& In2, std::int64_t length) {
         kernel_copy_ = false;  // this part and every later one go through memory
         return CopyThroughMemory(In2, length);
       }
-      if (!settle()) return result;
       // The kernel does not say which side failed; these are the target's.
       bool target = err == ENOSPC || err == EFBIG || err == EDQUOT;
       result.kind = target ? AppendResult::kWriteError : AppendResult::kReadError;
@@ -87,24 +70,33 @@ AppendResult PartAppender::CopyInKernel(plat::File& In2, std::int64_t length) {
       return result;
     }
     if (got == 0) {
-      settle();
       result.kind = AppendResult::kShortPart;
       return result;
     }
-    if (!settle()) return result;
-    check_buf_.resize(kCheckBlock);
-    checking = std::async(std::launch::async, CheckRange, std::ref(In2), std::ref(check_buf_), copied, got, crc);
+    // Checked at once, in the target, while the bytes are still in this
+    // core's cache.
+    if (int err = plat::VisitRange(Out_, out_end_ + copied, got, AddToCheck, &crc)) {
+      result.kind = err == EFAULT ? AppendResult::kTargetChanged : AppendResult::kWriteError;
+      result.err = err;
+      return result;
+    }
     copied += got;
+    if (copied - reported >= kReportEvery || copied == length) {
+      if (!Report(copied, length)) {
+        result.kind = AppendResult::kStopped;
+        return result;
+      }
+      reported = copied;
+    }
   }
-  if (!settle()) return result;
   result.crc = crc;
   return result;
 }
 
 AppendResult PartAppender::CopyThroughMemory(plat::File& In2, std::int64_t length) {
   AppendResult result;
-  copy_buf_.resize(1 << 20);
-  std::int64_t copied = 0;
+  copy_buf_.resize(kBuffer);
+  std::int64_t copied = 0, reported = 0;
   std::uint32_t crc = 0;
   if (In2.Seek(0) != 0) {
     result.kind = AppendResult::kReadError;
@@ -113,7 +105,7 @@ AppendResult PartAppender::CopyThroughMemory(plat::File& In2, std::int64_t lengt
   }
   while (copied < length) {
     auto want = static_cast<std::size_t>(std::min<std::int64_t>(length - copied, static_cast<std::int64_t>(copy_buf_.size())));
-    std::int64_t got = In2.Read(copy_buf_.data(), want);
+    std::int64_t got = plat::ReadChunk(In2, copy_buf_.data(), want);
     if (got < 0) {
       result.kind = AppendResult::kReadError;
       result.err = errno;
@@ -123,6 +115,7 @@ AppendResult PartAppender::CopyThroughMemory(plat::File& In2, std::int64_t lengt
       result.kind = AppendResult::kShortPart;
       return result;
     }
+    // The value is taken over the very bytes that are then written.
     crc = FastCRC(copy_buf_.data(), static_cast<std::size_t>(got), crc);
     if (int err = Out_.WriteAll(copy_buf_.data(), static_cast<std::size_t>(got))) {
       result.kind = AppendResult::kWriteError;
@@ -130,6 +123,13 @@ AppendResult PartAppender::CopyThroughMemory(plat::File& In2, std::int64_t lengt
       return result;
     }
     copied += got;
+    if (copied - reported >= kReportEvery || copied == length) {
+      if (!Report(copied, length)) {
+        result.kind = AppendResult::kStopped;
+        return result;
+      }
+      reported = copied;
+    }
   }
   result.crc = crc;
   return result;

@@ -10,6 +10,15 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool EndsWord(char c) { return IsBlank(c) || c == '\r' || c == '\n'; }
 
+// Does the first word of line 1 end at index i?  At a blank, a tab or the
+// line end (LF, or CR before LF or at the end of the file).  A CR anywhere
+// else is inside the name, where it is refused with the other control
+// characters: printed, it would send the cursor back over the name.
+bool EndsName(std::string_view line, std::size_t i) {
+  if (line[i] != '\r') return EndsWord(line[i]);
+  return i + 1 == line.size() || line[i + 1] == '\n';
+}
+
 // Hands out the lines of the file one at a time, each with its line end.
 class LineReader {
  public:
@@ -62,6 +71,14 @@ std::string LineError(int line, const char* what) { return "line " + std::to_str
 
 }  // namespace
 
+std::optional<int> ControlCharacterIn(std::string_view name) {
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) return byte;
+  }
+  return std::nullopt;
+}
+
 bool IsPlainName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   return name.find_first_of("/\\:") == std::string_view::npos;
@@ -89,9 +106,13 @@ bool ReadControlFile(std::string_view bytes, ControlFile& out, std::string& erro
   std::size_t start = 0;
   while (start < line.size() && IsBlank(line[start])) ++start;
   std::size_t end = start;
-  while (end < line.size() && !EndsWord(line[end])) ++end;
+  while (end < line.size() && !EndsName(line, end)) ++end;
   std::string FName(line.substr(start, end - start));
   if (FName.empty()) return error = LineError(1, "no target file name"), false;
+  if (auto bad = ControlCharacterIn(FName)) {
+    error = LineError(1, "the target name holds a control character (byte ") + std::to_string(*bad) + ")";
+    return false;
+  }
   if (!IsPlainName(FName))
     return error = LineError(1, "the target name must be a plain file name in this folder"), false;
   if (FName.rfind('.') == std::string::npos)

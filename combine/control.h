@@ -2,7 +2,8 @@
 // the part files.
 //
 // One value a line, read as raw bytes (CR LF and bare LF both end a line):
-//   1          the target file's name: the first word of the line
+//   1          the target file's name: the first word of the line (up to a
+//              blank, a tab or the line end)
 //   2          the number of parts
 //   then, for each part, three lines: its offset in the target, its length
 //   in bytes, and its check value (signed or unsigned 32-bit form).
@@ -11,11 +12,13 @@
 //
 // The file comes from a remote board, so it is checked whole before anything
 // is created: a line that breaks the layout, a name that could reach outside
-// the current folder, or a target that would overwrite the control file or a
-// part is refused with a message that names the line.
+// the current folder, a name holding a control character, or a target that
+// would overwrite the control file or a part is refused with a message that
+// names the line.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +51,12 @@ bool ReadControlFile(std::string_view bytes, ControlFile& out, std::string& erro
 // The name of part k of FName: FName up to and including its last '.', then
 // k in at least three digits.
 std::string PartName(std::string_view FName, int k);
+
+// The first control character in name (a byte below 32, or 127), if any.
+// Such a name is never used or printed: a NUL would cut it short under the
+// system's calls, and ESC, CR and the rest would reach the terminal as
+// commands.
+std::optional<int> ControlCharacterIn(std::string_view name);
 
 // Is the target name one that stays in the current folder?  A name with a
 // directory separator, a drive colon, or that is "." or "..", is not.

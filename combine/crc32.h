@@ -10,7 +10,9 @@
 // inverted, so starting it from ~crc and inverting what it returns continues
 // our uninverted running value exactly.  libdeflate picks carry-less
 // multiplication (PCLMULQDQ / PMULL) where the processor has it, and a
-// sliced table elsewhere.
+// sliced table elsewhere.  Where the processor has AVX-512 with VPCLMULQDQ,
+// buffers of 1 KiB and more are folded 256 bytes a round in 512-bit
+// registers instead, about twice as fast again; the tail goes to libdeflate.
 #pragma once
 
 #include <array>

@@ -1,43 +1,80 @@
 // mendrix: rebuilds a download from its part files.
 //
-// Run in the folder that holds the parts and their control file (*.CTL): it
-// checks each part's presence, size and check value, appends the parts in
-// order to the target file, names the part to fetch again when one is bad,
-// and on success offers to delete the parts and the control file.
+// Run in the folder that holds the parts and their control file (*.CTL), or
+// given that folder or the control file: it checks each part's presence,
+// size and check value, appends the parts in order to the target file,
+// names every part to fetch again when one is bad, and on success deletes
+// the parts and the control file when asked to.
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "combine/append.h"
+#include "combine/cmdline.h"
 #include "combine/control.h"
 #include "combine/crc32.h"
+#include "combine/partcheck.h"
+#include "platform/copy.h"
+#include "platform/fileinfo.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "platform/stdstreams.h"
+#include "platform/version.h"
 
 namespace {
 
+using combine::CommandLine;
 using combine::ControlFile;
 using combine::PartEntry;
+using combine::PartState;
+using combine::Printable;
 
 // Exit statuses.
 enum Status {
-  kBuilt = 0,          // the target was built (whatever the answer to the prompt)
-  kNoControlFile = 1,  // no *.CTL in the folder
-  kBadControlFile = 2, // the control file could not be read or was refused
+  kBuilt = 0,           // the target was built (and deleted what was asked)
+  kNoControlFile = 1,   // no *.CTL in the folder
+  kBadControlFile = 2,  // the control file could not be read or was refused, or the target was
   kPartMissing = 3,
   kPartWrongSize = 4,
   kPartBadCrc = 5,
-  kIoError = 6,        // the target could not be created, written or closed, or a part read
+  kIoError = 6,         // a part not usable or not readable, too little space, the target
+                        // could not be created, written, closed or flushed, or memory could
+                        // not be had
+  kNotDeleted = 7,      // built, but a part or the control file could not be deleted
+  kUsage = 64,          // the command line was refused
 };
 
 // Everything a control file can hold for 999 parts fits well in this.
 constexpr std::size_t kControlReadLimit = 128 * 1024;
 
-// The length of the file, or 0 when it cannot be opened: a missing part and
-// an empty one look alike here.
-std::int64_t FileLength(const std::string& name) { return plat::FileLength(name).value_or(0); }
+// The percentage of a long part, shown after "Loading part N..." on a
+// terminal and wiped before the line goes on.
+class ProgressLine {
+ public:
+  explicit ProgressLine(bool on) : on_(on) {}
+
+  void Show(std::int64_t copied, std::int64_t length) {
+    if (!on_ || length <= 0) return;
+    int percent = static_cast<int>(copied * 100 / length);
+    if (percent == shown_) return;
+    std::printf("%3d%%\b\b\b\b", percent);
+    shown_ = percent;
+  }
+
+  void Clear() {
+    if (shown_ < 0) return;
+    std::printf("    \b\b\b\b");
+    shown_ = -1;
+  }
+
+ private:
+  bool on_;
+  int shown_ = -1;
+};
 
 // The closing lines of every report: which part, and where it lies.
 void PartLines(int n, const PartEntry& e) {
@@ -47,15 +84,15 @@ void PartLines(int n, const PartEntry& e) {
 }
 
 void MissingReport(int n, const std::string& FPart, const ControlFile& ctl, const PartEntry& e) {
-  std::printf("\n\nPart %d (%s) is missing!\n", n, FPart.c_str());
+  std::printf("\n\nPart %d (%s) is missing!\n", n, Printable(FPart).c_str());
   std::printf("Please locate and place in this directory\n");
   std::printf("or redownload part:\n");
-  std::printf("   file: %s\n", ctl.FName.c_str());
+  std::printf("   file: %s\n", Printable(ctl.FName).c_str());
   PartLines(n, e);
 }
 
 void WrongSizeReport(int n, const std::string& FPart, const PartEntry& e, std::int64_t actual) {
-  std::printf("\n\nPart %d (%s) is improper size!\n", n, FPart.c_str());
+  std::printf("\n\nPart %d (%s) is improper size!\n", n, Printable(FPart).c_str());
   std::printf("expected size: %ld\n", static_cast<long>(e.length));
   std::printf("  actual size: %" PRId64 "\n\n", actual);
   std::printf("Please redownload part:\n");
@@ -68,10 +105,47 @@ void BadCrcReport(int n, const PartEntry& e) {
   PartLines(n, e);
 }
 
+void UnreadableReport(int n, const std::string& FPart, int err) {
+  std::printf("\n\nPart %d (%s) could not be read: %s\n", n, Printable(FPart).c_str(), plat::ErrorText(err).c_str());
+}
+
+void NotUsableReport(int n, const std::string& FPart, plat::FileInfo::Kind kind) {
+  std::printf("\n\nPart %d (%s) is not a usable part: it is %s, not an ordinary file.\n", n,
+              Printable(FPart).c_str(), plat::KindText(kind));
+}
+
+// The report for a part that LookAtPart found bad; gives the run's status.
+int ReportBadPart(int n, const std::string& FPart, const ControlFile& ctl, const PartEntry& e, const PartState& s) {
+  switch (s.kind) {
+    case PartState::kMissing: MissingReport(n, FPart, ctl, e); return kPartMissing;
+    case PartState::kWrongSize: WrongSizeReport(n, FPart, e, s.actual); return kPartWrongSize;
+    case PartState::kNotUsable: NotUsableReport(n, FPart, s.file_kind); return kIoError;
+    case PartState::kUnreadable: UnreadableReport(n, FPart, s.err); return kIoError;
+    case PartState::kBadCrc: BadCrcReport(n, e); return kPartBadCrc;
+    case PartState::kGood: break;
+  }
+  return kBuilt;
+}
+
+// After the run stopped at part k: every later part that is bad too, so
+// the caller fetches them all in one go.  Nothing is copied.
+void ListOtherBadParts(const ControlFile& ctl, int k) {
+  bool any = false;
+  for (int n = k + 1; n <= ctl.Parts; ++n) {
+    const PartEntry& e = ctl.entries[static_cast<std::size_t>(n - 1)];
+    std::string FPart = combine::PartName(ctl.FName, n);
+    PartState s = combine::CheckPart(FPart, e);
+    if (s.kind == PartState::kGood) continue;
+    if (!any) std::printf("\nOther parts to fetch again:\n");
+    any = true;
+    std::printf("   part %d (%s): %s\n", n, Printable(FPart).c_str(), combine::Describe(s, e).c_str());
+  }
+}
+
 // Reads the control file whole (up to the most it can meaningfully hold).
 bool ReadControlBytes(const std::string& name, std::string& bytes, int& err) {
   plat::File In;
-  if ((err = plat::OpenExisting(name, In)) != 0) return false;
+  if ((err = plat::OpenRegular(name, In)) != 0) return false;
   bytes.resize(kControlReadLimit);
   std::int64_t got = In.Read(bytes.data(), bytes.size());
   if (got < 0) {
@@ -82,133 +156,307 @@ bool ReadControlBytes(const std::string& name, std::string& bytes, int& err) {
   return true;
 }
 
+// Is the target's name safe to create, and is there room for it?  Prints
+// the refusal and gives its status, or kBuilt when the target may be made.
+int CheckTarget(const std::string& control, const ControlFile& ctl) {
+  std::string target = Printable(ctl.FName);
+  plat::FileInfo there = plat::Inspect(ctl.FName, false);
+  if (there.kind == plat::FileInfo::kLink) {
+    std::printf("%s is a symbolic link; Mendrix does not write through it.\nNothing was changed.\n", target.c_str());
+    return kBadControlFile;
+  }
+  if (there.kind != plat::FileInfo::kMissing && there.kind != plat::FileInfo::kRegular &&
+      there.kind != plat::FileInfo::kFolder) {
+    std::printf("%s is %s, not an ordinary file.\nNothing was changed.\n", target.c_str(), plat::KindText(there.kind));
+    return kBadControlFile;
+  }
+  if (there.kind == plat::FileInfo::kRegular) {
+    // Another name for the control file or a part (a hard link, another
+    // letter case) would be emptied by the creation of the target.
+    if (plat::SameFile(there, plat::Inspect(control, true))) {
+      std::printf("%s is the same file as the control file %s.\nNothing was changed.\n", target.c_str(),
+                  Printable(control).c_str());
+      return kBadControlFile;
+    }
+    for (int n = 1; n <= ctl.Parts; ++n) {
+      std::string FPart = combine::PartName(ctl.FName, n);
+      if (plat::SameFile(there, plat::Inspect(FPart, true))) {
+        std::printf("%s is the same file as part %d (%s).\nNothing was changed.\n", target.c_str(), n,
+                    Printable(FPart).c_str());
+        return kBadControlFile;
+      }
+    }
+  }
+
+  std::int64_t total = 0;
+  for (const PartEntry& e : ctl.entries) total += e.length > 0 ? e.length : 0;
+  // Replacing the target frees what it holds, unless another name keeps it.
+  std::int64_t given_back = there.kind == plat::FileInfo::kRegular && there.links == 1 ? there.allocated : 0;
+  std::int64_t needed = total > given_back ? total - given_back : 0;
+  auto free = plat::FreeSpace(".");
+  if (free && needed > *free) {
+    std::printf("Not enough space for %s: %" PRId64 " bytes are needed, %" PRId64 " are free.\nNothing was changed.\n",
+                target.c_str(), needed, *free);
+    return kIoError;
+  }
+  return kBuilt;
+}
+
+// A stop signal came during the copy: the target is cut back to the parts
+// that passed, the run ends by that signal, and no part is deleted.
+[[noreturn]] void Interrupted(int sig, plat::File& Out, const ControlFile& ctl, int passed, std::int64_t passed_end) {
+  Out.Truncate(passed_end);
+  std::printf("\n\nInterrupted: %s cut back to the parts that passed (%d of %d); no part was deleted.\n",
+              Printable(ctl.FName).c_str(), passed, static_cast<int>(ctl.Parts));
+  std::fflush(stdout);
+  plat::EndBySignal(sig);
+}
+
+// How a part's copy ended.
+enum class Copied { kOk, kBadPart, kWriteFailed, kStopped };
+
 // Appends part n to the target through the appender and gives its check
-// value.  On a failure prints a message naming the part and the target and
-// gives false; the target then holds the earlier parts only.
-bool CopyPart(int n, const std::string& FPart, const ControlFile& ctl, const PartEntry& e,
-              combine::PartAppender& appender, std::uint32_t& newcrc) {
+// value.  On a failure prints a message naming the part and the target; the
+// target then holds the earlier parts only.
+Copied CopyPart(int n, const std::string& FPart, const ControlFile& ctl, const PartEntry& e,
+                combine::PartAppender& appender, ProgressLine& progress, std::uint32_t& newcrc) {
   newcrc = 0;
-  if (e.length == 0) return true;  // an empty part may even be absent: nothing to read
+  if (e.length == 0) return Copied::kOk;  // an empty part may even be absent: nothing to read
   plat::File In2;
-  if (int err = plat::OpenExisting(FPart, In2)) {
-    std::printf("\n\nPart %d (%s) could not be opened: %s\n", n, FPart.c_str(), plat::ErrorText(err).c_str());
-    return false;
+  if (int err = plat::OpenRegular(FPart, In2)) {
+    UnreadableReport(n, FPart, err);
+    return Copied::kBadPart;
   }
   combine::AppendResult r = appender.Append(In2, e.length);
-  const char* part = FPart.c_str();
-  const char* target = ctl.FName.c_str();
+  progress.Clear();
+  std::string part = Printable(FPart);
   switch (r.kind) {
     case combine::AppendResult::kOk:
       newcrc = r.crc;
-      return true;
+      return Copied::kOk;
+    case combine::AppendResult::kStopped:
+      return Copied::kStopped;
     case combine::AppendResult::kShortPart:
-      std::printf("\n\nPart %d (%s) became shorter while it was copied.\n", n, part);
+      std::printf("\n\nPart %d (%s) became shorter while it was copied.\n", n, part.c_str());
       break;
     case combine::AppendResult::kGrewPart:
-      std::printf("\n\nPart %d (%s) became longer while it was copied.\n", n, part);
+      std::printf("\n\nPart %d (%s) became longer while it was copied.\n", n, part.c_str());
       break;
     case combine::AppendResult::kReadError:
-      std::printf("\n\nPart %d (%s) could not be read: %s\n", n, part, plat::ErrorText(r.err).c_str());
+      UnreadableReport(n, FPart, r.err);
       break;
     case combine::AppendResult::kWriteError:
-      std::printf("\n\nCould not write part %d to %s: %s\n", n, target, plat::ErrorText(r.err).c_str());
-      break;
+      std::printf("\n\nCould not write part %d to %s: %s\n", n, Printable(ctl.FName).c_str(),
+                  plat::ErrorText(r.err).c_str());
+      return Copied::kWriteFailed;
+    case combine::AppendResult::kTargetChanged:
+      std::printf("\n\n%s was cut short by another program while part %d went in.\n", Printable(ctl.FName).c_str(), n);
+      return Copied::kWriteFailed;
+    case combine::AppendResult::kNoMemory:
+      std::printf("\n\nNot enough memory to copy part %d (%s).\n", n, part.c_str());
+      return Copied::kWriteFailed;
   }
-  return false;
+  return Copied::kBadPart;
 }
 
-// Deletes the control file and the parts; a file that cannot be deleted is
-// passed over.
-void DeleteParts(const std::string& control, const ControlFile& ctl) {
-  plat::Delete(control);
-  for (int n = 1; n <= ctl.Parts; ++n) plat::Delete(combine::PartName(ctl.FName, n));
+// Deletes the control file and the parts, each named with the reason when
+// it cannot be deleted; false when any could not.
+bool DeleteParts(const std::string& control, const ControlFile& ctl) {
+  bool all = true;
+  auto remove = [&](const std::string& name) {
+    int err = plat::Delete(name);
+    if (err == 0 || err == ENOENT) return;  // an empty part may never have been there
+    std::printf("\nCould not delete %s: %s", Printable(name).c_str(), plat::ErrorText(err).c_str());
+    all = false;
+  };
+  remove(control);
+  for (int n = 1; n <= ctl.Parts; ++n) remove(combine::PartName(ctl.FName, n));
+  return all;
 }
 
-int Run() {
+// Asks whether to delete the parts; true for an answer starting with y or Y.
+bool AskToDelete() {
+  const char* question = "\nShould Mendrix delete the parts now? ";
+  std::printf("%s", question);
+  std::fflush(stdout);
+  // Output to a file or a pipe while someone sits at the keyboard: show the
+  // question where it can be seen.
+  if (!plat::IsTerminal(stdout) && plat::IsTerminal(stdin)) std::fprintf(stderr, "%s", question + 1);
+  std::string answer;
+  plat::ReadInputLine(answer);
+  char response = answer.empty() ? '\0' : answer[0];
+  return response == 'Y' || response == 'y';
+}
+
+// The run, in the current folder; control is the control file to use, or
+// empty to take the first *.CTL here.
+int Run(std::string control, CommandLine::Answer answer) {
   std::printf("\nMendrix\n\n");
 
-  auto control = plat::FindFirst(".", "*.CTL");
-  if (!control) {
-    std::printf("No control file found in this directory.\n\n");
-    return kNoControlFile;
+  if (control.empty()) {
+    std::vector<std::string> found = plat::FindAll(".", "*.CTL");
+    if (found.empty()) {
+      std::printf("No control file found in this directory.\n\n");
+      return kNoControlFile;
+    }
+    control = found.front();
+    if (found.size() > 1) std::printf("Using %s (%zu control files here)\n", Printable(control).c_str(), found.size());
   }
 
   std::string bytes, why;
   int err = 0;
   ControlFile ctl;
-  if (!ReadControlBytes(*control, bytes, err)) {
-    std::printf("Could not read the control file %s: %s\n", control->c_str(), plat::ErrorText(err).c_str());
+  if (!ReadControlBytes(control, bytes, err)) {
+    std::printf("Could not read the control file %s: %s\n", Printable(control).c_str(), plat::ErrorText(err).c_str());
     return kBadControlFile;
   }
   if (!combine::ReadControlFile(bytes, ctl, why)) {
-    std::printf("The control file %s is not usable, %s.\nNothing was changed.\n", control->c_str(), why.c_str());
+    std::printf("The control file %s is not usable, %s.\nNothing was changed.\n", Printable(control).c_str(),
+                Printable(why).c_str());
     return kBadControlFile;
   }
-  if (combine::SameDosName(ctl.FName, *control)) {
+  if (combine::SameDosName(ctl.FName, control)) {
     std::printf("The control file %s names itself as the file to build.\nNothing was changed.\n",
-                control->c_str());
+                Printable(control).c_str());
     return kBadControlFile;
   }
+  if (int refused = CheckTarget(control, ctl)) return refused;
 
-  std::printf("Building %s (%d parts):\n", ctl.FName.c_str(), static_cast<int>(ctl.Parts));
+  std::printf("Building %s (%d parts):\n", Printable(ctl.FName).c_str(), static_cast<int>(ctl.Parts));
 
+  plat::CatchStopSignals();
   plat::File Out;
   if ((err = plat::CreateEmpty(ctl.FName, Out)) != 0) {
-    std::printf("Could not create %s: %s\n", ctl.FName.c_str(), plat::ErrorText(err).c_str());
+    std::printf("Could not create %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
     return kIoError;
   }
 
+  ProgressLine progress(plat::IsTerminal(stdout));
   combine::PartAppender appender(Out);
+  appender.OnProgress([&progress](std::int64_t copied, std::int64_t length) {
+    progress.Show(copied, length);
+    return plat::StopSignal() == 0;
+  });
+  int passed = 0;
+  std::int64_t passed_end = 0;
   for (int n = 1; n <= ctl.Parts; ++n) {
+    if (int sig = plat::StopSignal()) Interrupted(sig, Out, ctl, passed, passed_end);
     std::printf("Loading part %d...", n);
+    std::fflush(stdout);
     const PartEntry& e = ctl.entries[static_cast<std::size_t>(n - 1)];
     std::string FPart = combine::PartName(ctl.FName, n);
 
-    if (FileLength(FPart) != e.length) {
-      std::int64_t actual = FileLength(FPart);
-      if (actual == 0) {
-        MissingReport(n, FPart, ctl, e);
-        return kPartMissing;
+    int status = kBuilt;
+    PartState s = combine::LookAtPart(FPart, e);
+    if (s.kind != PartState::kGood) {
+      status = ReportBadPart(n, FPart, ctl, e, s);
+    } else {
+      std::uint32_t newcrc = 0;
+      Copied copied = CopyPart(n, FPart, ctl, e, appender, progress, newcrc);
+      if (copied == Copied::kStopped) Interrupted(plat::StopSignal(), Out, ctl, passed, passed_end);
+      if (copied == Copied::kWriteFailed) return kIoError;
+      if (copied == Copied::kBadPart) {
+        status = kIoError;
+      } else if (newcrc != e.crc) {
+        BadCrcReport(n, e);
+        status = kPartBadCrc;
       }
-      WrongSizeReport(n, FPart, e, actual);
-      return kPartWrongSize;
     }
-
-    std::uint32_t newcrc = 0;
-    if (!CopyPart(n, FPart, ctl, e, appender, newcrc)) return kIoError;
-    if (newcrc != e.crc) {
-      BadCrcReport(n, e);
-      return kPartBadCrc;
+    if (status != kBuilt) {
+      plat::ReleaseStopSignals();
+      std::fflush(stdout);
+      ListOtherBadParts(ctl, n);
+      return status;
     }
     std::printf(" done.\n");
+    ++passed;
+    passed_end += e.length;
   }
+  if (int sig = plat::StopSignal()) Interrupted(sig, Out, ctl, passed, passed_end);
+  plat::ReleaseStopSignals();
 
   if ((err = Out.Close()) != 0) {
-    std::printf("\nCould not finish writing %s: %s\n", ctl.FName.c_str(), plat::ErrorText(err).c_str());
+    std::printf("\nCould not finish writing %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
     return kIoError;
   }
-  std::printf("\n%s built successfully!\n", ctl.FName.c_str());
+  std::printf("\n%s built successfully!\n", Printable(ctl.FName).c_str());
 
-  std::printf("\nShould Mendrix delete the parts now? ");
-  std::fflush(stdout);
-  std::string answer;
-  plat::ReadInputLine(answer);
-  char response = answer.empty() ? '\0' : answer[0];
-  if (response == 'Y' || response == 'y') {
-    DeleteParts(*control, ctl);
-    std::printf("\nYou can also safely delete MENDRIX.EXE now.");
+  bool yes = answer == CommandLine::kAsk ? AskToDelete() : answer == CommandLine::kYes;
+  int status = kBuilt;
+  if (yes) {
+    // On the disk itself before the only other copy of its bytes goes.
+    if ((err = plat::SyncToDisk(ctl.FName)) != 0) {
+      std::printf("\nCould not put %s on the disk: %s\nNothing was deleted.\n", Printable(ctl.FName).c_str(),
+                  plat::ErrorText(err).c_str());
+      return kIoError;
+    }
+    if (DeleteParts(control, ctl))
+      std::printf("\nYou can also safely delete MENDRIX.EXE now.");
+    else
+      status = kNotDeleted;
   } else {
     std::printf("\nYou can safely delete the parts, control file, and MENDRIX.EXE now.");
   }
   std::printf("\nExiting Mendrix\n");
-  return kBuilt;
+  return status;
+}
+
+// Goes to the folder or the control file named on the command line; control
+// is then the control file's name in it, or empty for a folder.
+bool EnterOperand(const std::string& operand, std::string& control) {
+  plat::FileInfo info = plat::Inspect(operand, true);
+  int err = 0;
+  if (info.kind == plat::FileInfo::kFolder) {
+    err = plat::ChangeDirectory(operand);
+  } else if (info.kind == plat::FileInfo::kRegular) {
+#ifdef _WIN32
+    auto slash = operand.find_last_of("/\\");  // either separator on Windows
+#else
+    auto slash = operand.rfind('/');
+#endif
+    control = slash == std::string::npos ? operand : operand.substr(slash + 1);
+    if (slash != std::string::npos) err = plat::ChangeDirectory(slash == 0 ? "/" : operand.substr(0, slash));
+  } else if (info.kind == plat::FileInfo::kMissing) {
+    err = info.err;
+  } else {
+    std::fprintf(stderr, "mendrix: %s is %s, neither a folder nor a control file\n", Printable(operand).c_str(),
+                 plat::KindText(info.kind));
+    return false;
+  }
+  if (err != 0) {
+    std::fprintf(stderr, "mendrix: %s: %s\n", Printable(operand).c_str(), plat::ErrorText(err).c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  plat::GuardStandardStreams();
   plat::SetConsoleBuffering();
-  int status = Run();
+
+  CommandLine cl = combine::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  int status = kBuilt;
+  std::string control;
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "mendrix: %s\n%s", Printable(cl.error).c_str(), combine::kUsage);
+    return kUsage;
+  }
+  if (cl.help) {
+    std::fputs(combine::kUsage, stdout);
+  } else if (cl.version) {
+    std::printf("mendrix %s\n", plat::kVersion);
+  } else if (cl.has_operand && !EnterOperand(cl.operand, control)) {
+    return kUsage;
+  } else {
+    try {
+      status = Run(control, cl.answer);
+    } catch (const std::bad_alloc&) {
+      std::printf("\n\nNot enough memory to go on; nothing was deleted.\n");
+      status = kIoError;
+    }
+  }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) return status == kBuilt ? kIoError : status;
   return status;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "install/finaltext.h"
 #include "install/run.h"
 #include "platform/dirs.h"
 #include "platform/self.h"
@@ -65,14 +66,16 @@ int main(int argc, char** argv) {
     auto terminal = plat::OpenTerminalScreen(error);
     if (!terminal) {
       outcome.final_text = install::FinalText("Error!  " + error + "\r\n\n");
+      outcome.changes = install::ChangesBeforeStop(install::InstallState{});
     } else {
       screen::Console con(*terminal);
       outcome = install::RunInstaller(con, env);
     }
   }
-  // The terminal is ours again: leave the final text where the operator
-  // reads it after the program has ended.
-  std::fputs(outcome.final_text.c_str(), stdout);
+  // The terminal is the operator's again: leave the final text where it is
+  // read after the program has ended, in the host's lines.
+  const std::string text = install::HostText(outcome.final_text + outcome.changes, plat::TerminalColumns());
+  std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
   return outcome.status;
 }

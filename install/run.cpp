@@ -94,7 +94,7 @@ void PromptPcboardDat(Board& board, const std::optional<std::string>& candidate,
   At(con, 12, 9, std::string(22, ' '));
 }
 
-void MakeWorkingDirectory(Board& board, const std::string& path) {
+void MakeWorkingDirectory(Board& board, const std::string& path, bool& created) {
   std::string host = plat::HostPath(board.drives, path);
   if (plat::PathExists(host)) return;
   // As root, the folder is the install folder's owner's, as if the board's
@@ -106,6 +106,7 @@ void MakeWorkingDirectory(Board& board, const std::string& path) {
     Failure failed = PathFailure("Error!  Could not create %s\r\n\n", path, where);
     ErrorExit(board.con, failed.format, failed.arg);
   }
+  created = true;
 }
 
 void SuccessScreen(screen::Console& con) {
@@ -130,6 +131,26 @@ std::string Summary(const InstallState& st) {
 }  // namespace
 
 std::string FinalText(const std::string& message) { return "\n" + std::string(BANNER) + "\r\n" + message; }
+
+std::string ChangesBeforeStop(const InstallState& st) {
+  // A folder is named without the separator that the download list's entry
+  // ends in.
+  auto folder = [](std::string path) {
+    if (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+    return path;
+  };
+  std::string list;
+  if (st.userdata_created) list += "  Folder " + folder(st.userdata) + " created\r\n";
+  if (st.download_created) list += "  Folder " + folder(st.download) + " created\r\n";
+  if (st.download_added) {
+    list += "  " + st.download + " added to " + st.download_list;
+    list += "\r\n";
+    if (auto backup = BackupPath(st.download_list)) list += "  The old list is kept as " + *backup + "\r\n";
+  }
+  if (st.command_added) list += "  Command " + st.command_name + " added to " + st.command_list + "\r\n";
+  if (list.empty()) return "Nothing was changed.\r\n\n";
+  return "Vanstow had made these change(s) before it stopped:\r\n" + list + "\r\n";
+}
 
 void ErrorExit(screen::Console& con, const char* format, const std::string& arg) {
   EndRun(con, FormatMessage(format, arg));
@@ -196,6 +217,12 @@ void RegisterCommand(Board& board, InstallState& st) {
 Outcome RunInstaller(screen::Console& con, const InstallEnv& env) {
   Board board{con, env.drives};
   InstallState st;
+  // Ctrl+C at any question ends the run as Escape does, without reaching
+  // the field; the cursor is hidden as after an edit.
+  con.SetInterruptHandler([&con] {
+    con.SetCursorType(screen::CursorShape::Hidden);
+    AbortInstall(con);
+  });
   try {
     if (env.dosdrives_error)
       ErrorExit(con, "%s",
@@ -214,8 +241,8 @@ Outcome RunInstaller(screen::Console& con, const InstallEnv& env) {
     PromptPcboardDat(board, candidate, st);
     st.relative_from = RelativeFolders(env, st.pcboard_dat);
 
-    MakeWorkingDirectory(board, st.userdata);
-    MakeWorkingDirectory(board, st.download);
+    MakeWorkingDirectory(board, st.userdata, st.userdata_created);
+    MakeWorkingDirectory(board, st.download, st.download_created);
 
     if (int missing = MissingProductFile(board.drives, st.prefix)) ErrorExit(con, ProductFileMessage(missing));
     if (!FindOnPath("PKZIP.EXE", env.cwd, env.path))
@@ -246,6 +273,8 @@ Outcome RunInstaller(screen::Console& con, const InstallEnv& env) {
       At(con, 40, step.row, "OK");
     }
 
+    // All is done: here Ctrl+C is a key like Escape, and leads to the summary.
+    con.SetInterruptHandler(nullptr);
     SuccessScreen(con);
     con.TextColor(LIGHTGRAY);
     con.TextBackground(BLACK);
@@ -255,7 +284,11 @@ Outcome RunInstaller(screen::Console& con, const InstallEnv& env) {
     con.Flush();
     return {0, text};
   } catch (const RunEnded& end) {
-    return end.outcome;
+    con.SetInterruptHandler(nullptr);
+    Outcome outcome = end.outcome;
+    outcome.changes = ChangesBeforeStop(st);
+    con.CPuts(outcome.changes);
+    return outcome;
   }
 }
 

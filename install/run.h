@@ -13,10 +13,14 @@ namespace install {
 
 // How a run ended: its exit status, and the final text (an empty row, the
 // banner, the message) that is left on the cleared screen and that the
-// program shows again in the terminal once the screen is given back.
+// program shows again in the terminal once the screen is given back.  After
+// an error or an abort, changes follows it on the screen and in the
+// terminal: what the run had changed before it stopped, or that it had
+// changed nothing.
 struct Outcome {
   int status;
   std::string final_text;
+  std::string changes{};
 };
 
 // The screen and the board that the steps work on.
@@ -31,6 +35,10 @@ Outcome RunInstaller(screen::Console& con, const InstallEnv& env);
 
 // The final text of a run: "\n", the banner, "\r\n", then the message.
 std::string FinalText(const std::string& message);
+// What a run that stopped with an error or an abort had changed: the folders
+// it created, the download path list rewritten (and where the old one is),
+// the command record added; or that nothing was changed.
+std::string ChangesBeforeStop(const InstallState& st);
 
 // Clears the screen to the error text (format with at most one "%s", filled
 // with arg) and ends the run with status 1.

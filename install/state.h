@@ -31,6 +31,9 @@ struct InstallState {
   std::vector<std::string> relative_from;
   bool download_added = false;
   bool command_added = false;
+  // The working folders that this run created (not found there).
+  bool userdata_created = false;
+  bool download_created = false;
 };
 
 // A piece of work that failed: the message (a format with at most one "%s")

@@ -24,3 +24,21 @@ ChangeHook SetChangeHook(ChangeHook hook);
 void BeforeChange(Change what);
 
 }  // namespace plat
+
+// One more seam of the same kind, for tests of what a program does when the
+// world moves under it.
+namespace plat {
+
+// Called after bytes of a file were taken for a copy (a kernel copy of a
+// chunk, or a read of one into memory) and before anything else is done
+// with them, with the descriptor they came from.  A test changes the file
+// there, as a downloader still writing it would.
+using TakenHook = void (*)(int fd);
+
+// Sets the hook (nullptr: none); gives the one it replaces.
+TakenHook SetTakenHook(TakenHook hook);
+
+// Called by the platform layer after each chunk taken for a copy.
+void AfterTaking(int fd);
+
+}  // namespace plat

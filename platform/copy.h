@@ -1,10 +1,12 @@
 // Copying between files inside the kernel, without bringing the bytes up
-// into the program.
+// into the program; looking at what a file holds in place, without copying
+// it out; and putting a file on the disk itself.
 #pragma once
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/files.h"
 
@@ -24,5 +26,25 @@ std::int64_t CopyChunk(File& in, File& out, std::size_t n);
 
 // Did CopyChunk fail only because the kernel cannot copy these files?
 bool CopyNotSupported(int error);
+
+// Reads the next n bytes of in for a copy through memory, as File::Read.
+std::int64_t ReadChunk(File& in, void* buf, std::size_t n);
+
+// Hands the bytes of f from offset, len of them, to visit as the file holds
+// them now, in pieces in order.  Through a read-only mapping where the system
+// gives one, so nothing is copied; otherwise read into a buffer.  A file
+// shorter than the range, also one cut short under the visit (which a
+// mapping would otherwise turn into SIGBUS), gives EFAULT; a read error its
+// errno value; 0 when every byte was visited.  visit must not leave by an
+// exception, and holds nothing that needs cleaning up when a fault cuts it
+// short.  f must be open for reading.  Throws std::bad_alloc only when it
+// has to read and cannot get its buffer.
+using RangeVisitor = void (*)(void* context, const unsigned char* bytes, std::size_t n);
+int VisitRange(File& f, std::int64_t offset, std::int64_t len, RangeVisitor visit, void* context);
+
+// Puts the file at path and its entry in its folder on the disk itself
+// (fsync of both), so neither is lost in a crash after this; 0 or an errno
+// value (a write-back error that surfaces only now included).
+int SyncToDisk(const std::string& path);
 
 }  // namespace plat

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -63,6 +64,10 @@ bool WildMatch(std::string_view pattern, std::string_view name);
 // depends on the order the file system keeps.
 std::optional<std::string> FindFirst(const std::string& dir, std::string_view pattern);
 
+// Every file that FindFirst would consider, in the same order (the first is
+// its answer).
+std::vector<std::string> FindAll(const std::string& dir, std::string_view pattern);
+
 // The name under which path exists: path itself when it does; otherwise the
 // entry of its folder whose name equals its last component regardless of
 // case (the first in byte order when several do).  nullopt when none.
@@ -72,7 +77,7 @@ std::optional<std::string> ResolveName(const std::string& path);
 int OpenExisting(const std::string& path, File& out);
 
 // Creates path empty for writing (and reading back), replacing a file that answers to that
-// name (ResolveName).
+// name (ResolveName); a symbolic link there is never followed (ELOOP).
 int CreateEmpty(const std::string& path, File& out);
 
 // The length of the file found under path (ResolveName), or nullopt when it

@@ -11,6 +11,38 @@ int PcToAnsiColour(int pc) {
   return kAnsi[pc & 7];
 }
 
+std::string ColourCodes(const ColourCaps& caps, int fg, int bg) {
+  fg &= 15;
+  bg &= 7;
+  const bool bright = fg >= 8;
+  std::string s = caps.sgr0;
+  if (caps.colours >= 8 && caps.setaf && caps.setab) {
+    const bool sixteen = caps.colours >= 16;
+    if (bright && !sixteen) s += caps.bold;
+    s += caps.setaf(PcToAnsiColour(fg) + (bright && sixteen ? 8 : 0));
+    s += caps.setab(PcToAnsiColour(bg));
+  } else if (caps.colours >= 8 && caps.setf && caps.setb) {
+    // setf and setb count in the PC's own order, 0-7.
+    if (bright) s += caps.bold;
+    s += caps.setf(fg & 7);
+    s += caps.setb(bg);
+  } else {
+    if (bg != 0) s += caps.rev;
+    if (bright && bg == 0) s += caps.bold;
+  }
+  return s;
+}
+
+void Painter::SetTerminalSize(int cols, int rows) {
+  term_cols_ = cols;
+  term_rows_ = rows;
+  view_rows_ = std::min(rows, kScreenRows);
+  origin_col_ = std::max(0, (cols - kScreenCols) / 2);
+  origin_row_ = std::max(0, (rows - kScreenRows) / 2);
+  first_row_ = 0;
+  Invalidate();
+}
+
 void Painter::Invalidate() {
   valid_ = false;
   at_row_ = at_col_ = -1;
@@ -20,27 +52,39 @@ void Painter::Invalidate() {
 
 std::string Painter::Paint(const Grid& grid, int col, int row, CursorShape shape) {
   std::string out;
+  const int cur_r = std::clamp(row, 1, kScreenRows) - 1;
+  const int cur_c = std::clamp(col, 1, kScreenCols) - 1;
+  // A view one row short follows a cursor shown on the last row.
+  const int first = view_rows_ < kScreenRows && shape != CursorShape::Hidden && cur_r >= view_rows_
+                        ? kScreenRows - view_rows_
+                        : 0;
+  if (first != first_row_) {
+    first_row_ = first;
+    valid_ = false;  // every row of the view moves
+  }
   bool cursor_hidden = shape_known_ && shape_ == CursorShape::Hidden;
-  for (int r = 0; r < kScreenRows; ++r) {
+  for (int r = first_row_; r < first_row_ + view_rows_; ++r) {
+    const int tr = origin_row_ + r - first_row_;
     for (int c = 0; c < kScreenCols; ++c) {
+      const int tc = origin_col_ + c;
       const auto ur = static_cast<std::size_t>(r), uc = static_cast<std::size_t>(c);
       const Cell& cell = grid[ur][uc];
       auto& shown = shown_[ur][uc];
       if (valid_ && shown == cell) continue;
       shown = cell;
-      if (codes_.avoid_last_cell && r == kScreenRows - 1 && c == kScreenCols - 1) continue;
+      if (codes_.avoid_last_cell && tr == term_rows_ - 1 && tc == term_cols_ - 1) continue;
       if (!cursor_hidden) {  // no cursor flitting over the screen while it is drawn
         out += codes_.cursor_hidden;
         cursor_hidden = true;
       }
-      if (r != at_row_ || c != at_col_) out += codes_.move(r, c);
+      if (tr != at_row_ || tc != at_col_) out += codes_.move(tr, tc);
       int attr = (cell.bg & 7) * 16 + (cell.fg & 15);
       if (attr != attr_) out += codes_.attr[static_cast<std::size_t>(attr)];
       attr_ = attr;
       out += codes_.glyph[cell.ch];
-      at_row_ = r;
-      at_col_ = c + 1;
-      if (at_col_ == kScreenCols) at_row_ = at_col_ = -1;  // the terminal's margin rules differ
+      at_row_ = tr;
+      at_col_ = tc + 1;
+      if (at_col_ >= term_cols_) at_row_ = at_col_ = -1;  // the terminal's margin rules differ
     }
   }
   valid_ = true;
@@ -48,11 +92,10 @@ std::string Painter::Paint(const Grid& grid, int col, int row, CursorShape shape
   if (shape == CursorShape::Hidden) {
     if (!cursor_hidden) out += codes_.cursor_hidden;
   } else {
-    int r = std::clamp(row, 1, kScreenRows) - 1;
-    int c = std::clamp(col, 1, kScreenCols) - 1;
-    if (r != at_row_ || c != at_col_) out += codes_.move(r, c);
-    at_row_ = r;
-    at_col_ = c;
+    const int tr = origin_row_ + cur_r - first_row_, tc = origin_col_ + cur_c;
+    if (tr != at_row_ || tc != at_col_) out += codes_.move(tr, tc);
+    at_row_ = tr;
+    at_col_ = tc;
     if (cursor_hidden || !shape_known_) out += codes_.cursor_underline;
   }
   shape_known_ = true;

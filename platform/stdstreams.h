@@ -10,8 +10,14 @@ namespace plat {
 bool IsTerminal(std::FILE* stream);
 
 // Standard output straight to the screen on a terminal, so that a message
-// without a line end is seen at once; fully buffered when redirected.
+// without a line end is seen at once; when redirected, each line is passed
+// on as soon as it is complete (a log or a pipe shows how far a run got).
 void SetConsoleBuffering();
+
+// Opens the null device on any of the three standard streams that the
+// program was started without, so that no file the program opens later
+// takes the place of one of them.
+void GuardStandardStreams();
 
 // Reads one line from standard input, however long, without its line end;
 // false at the end of input with nothing read.

@@ -16,6 +16,10 @@ void MemoryScreen::Present(const plat::Grid& grid, int col, int row, plat::Curso
 
 int MemoryScreen::ReadKey() {
   reads_.push_back({col_, row_, shape_});
+  if (!interrupts_.empty() && interrupts_.front() <= next_) {
+    interrupts_.erase(interrupts_.begin());
+    return plat::kInterruptKey;
+  }
   if (next_ < keys_.size()) return static_cast<unsigned char>(keys_[next_++]);
   ran_out_ = true;
   return 27;

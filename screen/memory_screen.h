@@ -17,14 +17,16 @@ class MemoryScreen final : public plat::TextScreen {
   explicit MemoryScreen(std::string_view keys = {}) : keys_(keys) {}
 
   void Present(const plat::Grid& grid, int col, int row, plat::CursorShape shape) override;
-  // The next byte of the script; once it has run out, 27 (Esc), and
-  // ran_out() tells that it did.
+  // The next byte of the script (or kInterruptKey where Interrupt() put
+  // one); once it has run out, 27 (Esc), and ran_out() tells that it did.
   int ReadKey() override;
-  bool KeyWaiting() override { return next_ < keys_.size(); }
+  bool KeyWaiting() override { return next_ < keys_.size() || !interrupts_.empty(); }
   void Bell() override { ++bells_; }
 
   // More key bytes at the end of the script.
   void Feed(std::string_view keys) { keys_ += keys; }
+  // Ctrl+C at the end of the script.
+  void Interrupt() { interrupts_.push_back(keys_.size()); }
   bool ran_out() const { return ran_out_; }
   std::size_t keys_left() const { return keys_.size() - next_; }
   int bells() const { return bells_; }
@@ -45,6 +47,7 @@ class MemoryScreen final : public plat::TextScreen {
  private:
   std::string keys_;
   std::size_t next_ = 0;
+  std::vector<std::size_t> interrupts_;  // where in the script, in order
   bool ran_out_ = false;
   int bells_ = 0;
   int presents_ = 0;

@@ -1,17 +1,118 @@
 #include "platform/copy.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
+#include <mutex>
+#include <vector>
 
 #include "platform/changehook.h"
 
 namespace plat {
+namespace {
+
+// A mapped file that is cut short under the program raises SIGBUS at the
+// first touch of a page past its new end.  While a thread visits a mapping
+// it points this at the place to jump back to; the handler is in place only
+// while some thread visits one, and hands every other SIGBUS on to whatever
+// handled it before.
+thread_local sigjmp_buf* t_landing = nullptr;
+
+std::mutex g_guard_lock;
+int g_guard_users = 0;
+struct sigaction g_previous_bus {};
+
+void OnBusError(int sig, siginfo_t* info, void* context) {
+  if (t_landing != nullptr) siglongjmp(*t_landing, 1);
+  if ((g_previous_bus.sa_flags & SA_SIGINFO) != 0) {
+    if (g_previous_bus.sa_sigaction != nullptr) g_previous_bus.sa_sigaction(sig, info, context);
+    return;
+  }
+  if (g_previous_bus.sa_handler == SIG_IGN) return;
+  if (g_previous_bus.sa_handler == SIG_DFL) {
+    // The fault comes back when the handler returns, and then ends the
+    // process the way it would have without us.
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
+  }
+  g_previous_bus.sa_handler(sig);
+}
+
+// Holds the handler in place for its lifetime.
+class BusGuard {
+ public:
+  BusGuard() {
+    std::lock_guard<std::mutex> hold(g_guard_lock);
+    if (g_guard_users++ > 0) return;
+    struct sigaction sa {};
+    sa.sa_sigaction = OnBusError;
+    sa.sa_flags = SA_SIGINFO;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGBUS, &sa, &g_previous_bus);
+  }
+  ~BusGuard() {
+    std::lock_guard<std::mutex> hold(g_guard_lock);
+    if (--g_guard_users == 0) sigaction(SIGBUS, &g_previous_bus, nullptr);
+  }
+  BusGuard(const BusGuard&) = delete;
+  BusGuard& operator=(const BusGuard&) = delete;
+};
+
+// Visits n mapped bytes; EFAULT when a page faults under the visit.
+int GuardedVisit(const unsigned char* bytes, std::size_t n, RangeVisitor visit, void* context) {
+  sigjmp_buf landing;
+  // The signal mask is not saved (a system call on every visit); a landing
+  // unblocks SIGBUS itself, which the handler's frame left blocked.
+  if (sigsetjmp(landing, 0) != 0) {
+    t_landing = nullptr;
+    sigset_t bus;
+    sigemptyset(&bus);
+    sigaddset(&bus, SIGBUS);
+    pthread_sigmask(SIG_UNBLOCK, &bus, nullptr);
+    return EFAULT;
+  }
+  t_landing = &landing;
+  visit(context, bytes, n);
+  t_landing = nullptr;
+  return 0;
+}
+
+// Is the file at least end bytes long?  0, EFAULT, or an errno value.
+int ReachesTo(File& f, std::int64_t end) {
+  std::int64_t now = f.Length();
+  if (now < 0) return errno;
+  return now < end ? EFAULT : 0;
+}
+
+int VisitByReading(File& f, std::int64_t offset, std::int64_t len, RangeVisitor visit, void* context) {
+  std::vector<unsigned char> buf(static_cast<std::size_t>(std::min<std::int64_t>(len, 256 << 10)));
+  while (len > 0) {
+    auto n = static_cast<std::size_t>(std::min<std::int64_t>(len, static_cast<std::int64_t>(buf.size())));
+    std::int64_t got = f.ReadAt(buf.data(), n, offset);
+    if (got < 0) return errno;
+    if (got != static_cast<std::int64_t>(n)) return EFAULT;
+    visit(context, buf.data(), n);
+    offset += got;
+    len -= got;
+  }
+  return 0;
+}
+
+}  // namespace
 
 std::int64_t CopyChunk(File& in, File& out, std::size_t n) {
   for (;;) {
     BeforeChange(Change::Copy);
     ssize_t got = ::copy_file_range(in.fd(), nullptr, out.fd(), nullptr, n, 0);
+    if (got > 0) AfterTaking(in.fd());
     if (got >= 0) return got;
     if (errno != EINTR) return -1;
   }
@@ -19,6 +120,57 @@ std::int64_t CopyChunk(File& in, File& out, std::size_t n) {
 
 bool CopyNotSupported(int error) {
   return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP;
+}
+
+std::int64_t ReadChunk(File& in, void* buf, std::size_t n) {
+  std::int64_t got = in.Read(buf, n);
+  if (got > 0) AfterTaking(in.fd());
+  return got;
+}
+
+int VisitRange(File& f, std::int64_t offset, std::int64_t len, RangeVisitor visit, void* context) {
+  if (len <= 0) return 0;
+  // A window of the file at a time: the pages mapped count as the
+  // program's memory, so a small one keeps it at a few MiB for any range.
+  constexpr std::int64_t kWindow = std::int64_t{1} << 20;
+  const std::int64_t page = ::sysconf(_SC_PAGESIZE);
+  BusGuard guard;
+  while (len > 0) {
+    std::int64_t n = std::min(len, kWindow);
+    std::int64_t start = offset - offset % page;
+    auto span = static_cast<std::size_t>(offset + n - start);
+    // Populated at once: the pages were just written and are in memory, and
+    // one call maps them all instead of a fault every few pages.
+    void* map = ::mmap(nullptr, span, PROT_READ, MAP_SHARED | MAP_POPULATE, f.fd(), start);
+    if (map == MAP_FAILED) return VisitByReading(f, offset, len, visit, context);
+    int err = GuardedVisit(static_cast<const unsigned char*>(map) + (offset - start), static_cast<std::size_t>(n),
+                           visit, context);
+    ::munmap(map, span);
+    // A range past the file's end faults; a file that ends inside the
+    // range's last page reads as zeros there, without a fault: the length
+    // after the visit tells.
+    if (err == 0) err = ReachesTo(f, offset + n);
+    if (err != 0) return err;
+    offset += n;
+    len -= n;
+  }
+  return 0;
+}
+
+int SyncToDisk(const std::string& path) {
+  File file;
+  if (int err = OpenExisting(path, file)) return err;
+  if (int err = file.Sync()) return err;
+  if (int err = file.Close()) return err;
+  std::string::size_type slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  File dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.is_open()) return errno;
+  int err = dir.Sync();
+  // Some file systems keep no folder to flush and say so; the file is safe.
+  if (err == EINVAL || err == EOPNOTSUPP) err = 0;
+  if (err == 0) err = dir.Close();
+  return err;
 }
 
 }  // namespace plat

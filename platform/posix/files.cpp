@@ -158,6 +158,16 @@ std::optional<std::string> FindFirst(const std::string& dir, std::string_view pa
   return std::nullopt;
 }
 
+std::vector<std::string> FindAll(const std::string& dir, std::string_view pattern) {
+  std::string prefix = dir;
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  auto names = ListDir(prefix, [&](std::string_view name) {
+    return !name.empty() && name[0] != '.' && WildMatch(pattern, name);
+  });
+  std::erase_if(names, [&](const std::string& name) { return !IsRegularFile(prefix + name); });
+  return names;
+}
+
 std::optional<std::string> ResolveName(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0) return path;
@@ -183,7 +193,7 @@ int CreateEmpty(const std::string& path, File& out) {
   // one replaced, as it would be on DOS.
   std::string name = ResolveName(path).value_or(path);
   BeforeChange(Change::Create);
-  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   out = File(fd);
   return 0;

@@ -1,5 +1,6 @@
 #include "platform/stdstreams.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace plat {
@@ -7,7 +8,21 @@ namespace plat {
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 
 void SetConsoleBuffering() {
-  if (IsTerminal(stdout)) std::setvbuf(stdout, nullptr, _IONBF, 0);
+  if (IsTerminal(stdout))
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+  else
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+}
+
+void GuardStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      ::close(null);
+    }
+  }
 }
 
 }  // namespace plat

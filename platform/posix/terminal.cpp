@@ -6,12 +6,15 @@
 // screen handling is used: the caller's grid is the single source of truth,
 // and the Painter sends only the cells that changed since the last Present.
 //
-// The terminal is in raw mode while the screen is open (no echo, no line
-// editing, no signals from the keyboard, so Ctrl+C arrives as the key 3).
-// Every way out gives it back as it was: the destructor, exit() (through
-// atexit, for programs that end deep in a call), and the signals that end
-// or stop a program; a stopped program takes the screen back when it goes
-// on, and a resized terminal is redrawn.
+// The terminal is in raw mode while the screen is open: no echo, no line
+// editing, and of the keyboard's signals only the suspend key (Ctrl+Z) is
+// left to the terminal; the interrupt key (Ctrl+C) comes in as
+// kInterruptKey, for the program to stop in its own way, and the quit key
+// as a plain key.  Every way out gives the terminal back as it was: the
+// destructor, exit() (through atexit, for programs that end deep in a
+// call), and the signals that end or stop a program; a stopped program
+// takes the screen back when it goes on, and a resized terminal is redrawn
+// at once, centred, or replaced by a note while it is too small.
 #include <fcntl.h>
 #include <locale.h>
 #include <poll.h>
@@ -27,7 +30,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -56,7 +61,7 @@ struct SavedTerminal {
 
 SavedTerminal g_saved;
 volatile sig_atomic_t g_raw_active = 0;  // the terminal is ours
-volatile sig_atomic_t g_repaint = 0;     // resized or continued: draw it all again
+volatile sig_atomic_t g_repaint = 0;     // resized or continued: measure and draw it all again
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT,
                                  SIGSEGV, SIGBUS, SIGFPE, SIGILL};
@@ -219,17 +224,69 @@ long NowMs() {
   return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
+// The terminal's size: from the terminal itself, else from terminfo.
+void TerminalSize(int fd, int& cols, int& rows) {
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    cols = ws.ws_col;
+    rows = ws.ws_row;
+  } else {
+    cols = tigetnum("cols");
+    rows = tigetnum("lines");
+  }
+}
+
+std::string TooSmall(int cols, int rows) {
+  return "the terminal has " + std::to_string(cols) + " columns and " + std::to_string(rows) +
+         " rows; it needs at least " + std::to_string(kScreenCols) + " columns and " +
+         std::to_string(kScreenRows - 1) + " rows";
+}
+
+// text in lines of at most width characters, broken at blanks; a word
+// longer than a line is cut.
+std::vector<std::string> Wrap(const std::string& text, int width) {
+  std::vector<std::string> wrapped;
+  std::string line;
+  std::size_t at = 0;
+  const auto w = static_cast<std::size_t>(std::max(width, 1));
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    while (word.size() > w) {
+      if (!line.empty()) wrapped.push_back(std::move(line));
+      line.clear();
+      wrapped.push_back(word.substr(0, w));
+      word.erase(0, w);
+    }
+    if (!line.empty() && line.size() + 1 + word.size() > w) {
+      wrapped.push_back(std::move(line));
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) wrapped.push_back(line);
+  return wrapped;
+}
+
 class TerminalScreen;
 TerminalScreen* g_screen = nullptr;
 
 class TerminalScreen final : public TextScreen {
  public:
-  TerminalScreen(PaintCodes codes, KeyDecoder decoder, std::string bell_bytes, std::string clear_bytes)
+  TerminalScreen(PaintCodes codes, KeyDecoder decoder, std::string bell_bytes, std::string clear_bytes,
+                 int interrupt_char, int cols, int rows)
       : glyph_(codes.glyph),
-        painter_(std::move(codes)),
+        move_(codes.move),
+        hide_(codes.cursor_hidden),
+        painter_(std::move(codes), cols, rows),
         decoder_(std::move(decoder)),
         bell_(std::move(bell_bytes)),
         clear_(std::move(clear_bytes)),
+        interrupt_char_(interrupt_char),
+        cols_(cols),
+        rows_(rows),
         esc_delay_ms_(EscDelayMs()) {}
   ~TerminalScreen() override { Close(); }
 
@@ -242,10 +299,21 @@ class TerminalScreen final : public TextScreen {
     have_last_ = true;
     if (g_repaint) {
       g_repaint = 0;
-      painter_.Invalidate();
+      TerminalSize(g_saved.out, cols_, rows_);
+      painter_.SetTerminalSize(cols_, rows_);
       Send(clear_);
+      if (!Painter::Fits(cols_, rows_)) {  // a note in place of the screen until it fits again
+        std::string note = hide_;
+        int r = 0;
+        for (const std::string& line : Wrap(TooSmall(cols_, rows_), cols_)) {
+          if (r >= rows_) break;
+          note += move_(r++, 0) + line;
+        }
+        painter_.Invalidate();
+        Send(note);
+      }
     }
-    Send(painter_.Paint(grid, col, row, shape));
+    if (Painter::Fits(cols_, rows_)) Send(painter_.Paint(grid, col, row, shape));
   }
 
   int ReadKey() override {
@@ -365,18 +433,25 @@ class TerminalScreen final : public TextScreen {
     while (!pending_.empty()) {
       KeyDecoder::Result r = decoder_.Decode(pending_, timed_out);
       if (r.used == 0) return;
-      for (int i = 0; i < r.key.count; ++i) keys_.push_back(r.key.code[static_cast<std::size_t>(i)]);
+      if (r.key.count == 1 && r.key.code[0] == interrupt_char_)
+        keys_.push_back(kInterruptKey);
+      else
+        for (int i = 0; i < r.key.count; ++i) keys_.push_back(r.key.code[static_cast<std::size_t>(i)]);
       pending_.erase(0, r.used);
     }
   }
 
   std::array<std::string, 256> glyph_;
+  std::function<std::string(int, int)> move_;
+  std::string hide_;  // the cursor hidden
   Painter painter_;
   KeyDecoder decoder_;
   std::string bell_, clear_;
+  int interrupt_char_;  // the terminal's interrupt key (Ctrl+C), or -1
+  int cols_, rows_;     // the terminal's size when last measured
   int esc_delay_ms_;
-  std::string pending_;           // bytes read, not yet a whole key
-  std::deque<unsigned char> keys_;  // DOS codes decoded, not yet read
+  std::string pending_;   // bytes read, not yet a whole key
+  std::deque<int> keys_;  // DOS codes decoded (and kInterruptKey), not yet read
   bool eof_ = false;
   bool keep_text_ = false;
   Grid last_{};
@@ -410,36 +485,27 @@ void AddTerminfoKeys(KeyDecoder& decoder) {
   }
 }
 
-PaintCodes MakePaintCodes(bool utf8, const std::array<bool, 256>& narrow, int cols, int rows) {
+PaintCodes MakePaintCodes(bool utf8, const std::array<bool, 256>& narrow) {
   PaintCodes codes;
   std::string cup = Cap("cup");
   codes.move = [cup](int row, int col) { return Out(tiparm(cup.c_str(), row, col)); };
 
-  int colours = tigetnum("colors");
-  std::string sgr0 = Out(Cap("sgr0")), bold = Out(Cap("bold")), rev = Out(Cap("rev"));
-  std::string setaf = Cap("setaf"), setab = Cap("setab");
-  std::string setf = Cap("setf"), setb = Cap("setb");
-  for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < 16; ++fg) {
-      std::string s = sgr0;
-      if (colours >= 8 && (!setaf.empty() || !setf.empty())) {
-        bool bright = fg >= 8;
-        if (!setaf.empty()) {
-          if (bright && colours < 16) s += bold;
-          s += Out1(setaf, PcToAnsiColour(fg) + (bright && colours >= 16 ? 8 : 0));
-          s += Out1(setab, PcToAnsiColour(bg));
-        } else {  // setf and setb count in the PC's own order
-          if (bright) s += bold;
-          s += Out1(setf, fg & 7);
-          s += Out1(setb, bg);
-        }
-      } else {  // no colours: light on dark or dark on light
-        if (bg != 0) s += rev;
-        if (fg >= 8 && bg == 0) s += bold;
-      }
-      codes.attr[static_cast<std::size_t>(bg * 16 + fg)] = s;
-    }
-  }
+  ColourCaps caps;
+  caps.colours = tigetnum("colors");
+  caps.sgr0 = Out(Cap("sgr0"));
+  caps.bold = Out(Cap("bold"));
+  caps.rev = Out(Cap("rev"));
+  auto param = [](const char* name) -> std::function<std::string(int)> {
+    std::string cap = Cap(name);
+    if (cap.empty()) return nullptr;
+    return [cap](int n) { return Out1(cap, n); };
+  };
+  caps.setaf = param("setaf");
+  caps.setab = param("setab");
+  caps.setf = param("setf");
+  caps.setb = param("setb");
+  for (int bg = 0; bg < 8; ++bg)
+    for (int fg = 0; fg < 16; ++fg) codes.attr[static_cast<std::size_t>(bg * 16 + fg)] = ColourCodes(caps, fg, bg);
 
   for (int b = 0; b < 256; ++b) {
     auto byte = static_cast<unsigned char>(b);
@@ -452,8 +518,7 @@ PaintCodes MakePaintCodes(bool utf8, const std::array<bool, 256>& narrow, int co
   // told the shape (and told to forget it again), it gets that too.
   codes.cursor_underline = Out(Cap("cnorm"));
   if (!Cap("Ss").empty() && !Cap("Se").empty()) codes.cursor_underline += Out1(Cap("Ss"), 3);
-  codes.avoid_last_cell = cols == kScreenCols && rows == kScreenRows && tigetflag("am") > 0 &&
-                          tigetflag("xenl") <= 0;
+  codes.avoid_last_cell = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   return codes;
 }
 
@@ -488,18 +553,9 @@ std::unique_ptr<TextScreen> OpenTerminalScreen(std::string& error) {
   if (Cap("cup").empty())
     return fail(std::string("the terminal type '") + term + "' cannot place the cursor");
 
-  winsize ws{};
   int cols = 0, rows = 0;
-  if (ioctl(out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-    cols = ws.ws_col;
-    rows = ws.ws_row;
-  } else {
-    cols = tigetnum("cols");
-    rows = tigetnum("lines");
-  }
-  if (cols < kScreenCols || rows < kScreenRows)
-    return fail("the terminal has " + std::to_string(cols) + " columns and " + std::to_string(rows) +
-                " rows; it needs at least 80 columns and 25 rows");
+  TerminalSize(out, cols, rows);
+  if (!Painter::Fits(cols, rows)) return fail(TooSmall(cols, rows));
 
   termios cooked{};
   if (tcgetattr(in, &cooked) != 0)
@@ -510,7 +566,7 @@ std::unique_ptr<TextScreen> OpenTerminalScreen(std::string& error) {
   KeyDecoder decoder;
   decoder.SetUtf8(utf8);
   AddTerminfoKeys(decoder);
-  PaintCodes codes = MakePaintCodes(utf8, narrow, cols, rows);
+  PaintCodes codes = MakePaintCodes(utf8, narrow);
 
   std::string smcup = Cap("smcup"), rmcup = Cap("rmcup");
   std::string clear = Out(Cap("clear"));
@@ -529,7 +585,12 @@ std::unique_ptr<TextScreen> OpenTerminalScreen(std::string& error) {
   termios raw = cooked;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  // The suspend key stays the terminal's (a stop that gives the terminal
+  // back, see OnOtherSignal); the interrupt and quit keys come in as keys.
+  const int interrupt_char = cooked.c_cc[VINTR] == _POSIX_VDISABLE ? -1 : cooked.c_cc[VINTR];
+  raw.c_cc[VINTR] = _POSIX_VDISABLE;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
@@ -538,8 +599,11 @@ std::unique_ptr<TextScreen> OpenTerminalScreen(std::string& error) {
   Keep(g_saved.enter, g_saved.enter_len, enter);
   Keep(g_saved.leave, g_saved.leave_len, leave);
 
-  auto screen = std::make_unique<TerminalScreen>(std::move(codes), std::move(decoder),
-                                                 Out(Cap("bel")), clear);
+  // Cleared in the terminal's own colours: what lies around a centred
+  // screen stays as the terminal shows an empty page.
+  auto screen = std::make_unique<TerminalScreen>(std::move(codes), std::move(decoder), Out(Cap("bel")),
+                                                 Out(Cap("sgr0")) + clear,
+                                                 interrupt_char, cols, rows);
   static bool at_exit_registered = false;
   if (!at_exit_registered) {
     std::atexit(CloseAtExit);
@@ -557,6 +621,12 @@ std::unique_ptr<TextScreen> OpenTerminalScreen(std::string& error) {
   g_raw_active = 1;
   WriteRaw(out, g_saved.enter, g_saved.enter_len);
   return screen;
+}
+
+int TerminalColumns() {
+  winsize ws{};
+  if (!isatty(STDOUT_FILENO) || ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return 0;
+  return ws.ws_col;
 }
 
 }  // namespace plat

@@ -132,7 +132,10 @@ int File::Truncate(std::int64_t length) {
   return SetFileInformationByHandle(HandleOf(*this), FileEndOfFileInfo, &eof, sizeof eof) ? 0 : LastErrno();
 }
 
-int File::Sync() { return FlushFileBuffers(HandleOf(*this)) ? 0 : LastErrno(); }
+int File::Sync() {
+  BeforeChange(Change::Sync);
+  return FlushFileBuffers(HandleOf(*this)) ? 0 : LastErrno();
+}
 
 std::int64_t File::Length() const {
   LARGE_INTEGER size{};
@@ -145,7 +148,7 @@ int File::Close() {
   return ::_close(release()) == 0 ? 0 : errno;
 }
 
-std::optional<std::string> FindFirst(const std::string& dir, std::string_view pattern) {
+std::vector<std::string> FindAll(const std::string& dir, std::string_view pattern) {
   std::string prefix = dir;
   if (!prefix.empty() && prefix.back() != '/' && prefix.back() != '\\') prefix += '\\';
   // Every entry is listed and WildMatch decides: the system's own patterns
@@ -154,7 +157,7 @@ std::optional<std::string> FindFirst(const std::string& dir, std::string_view pa
   WIN32_FIND_DATAW found{};
   HANDLE search = FindFirstFileExW(Wide(prefix + "*").c_str(), FindExInfoBasic, &found,
                                    FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (search == INVALID_HANDLE_VALUE) return {};
   std::vector<std::string> names;
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
@@ -163,8 +166,14 @@ std::optional<std::string> FindFirst(const std::string& dir, std::string_view pa
     if (WildMatch(pattern, name)) names.push_back(std::move(name));
   } while (FindNextFileW(search, &found));
   FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<std::string> FindFirst(const std::string& dir, std::string_view pattern) {
+  std::vector<std::string> names = FindAll(dir, pattern);
   if (names.empty()) return std::nullopt;
-  return *std::min_element(names.begin(), names.end());
+  return names.front();
 }
 
 std::optional<std::string> ResolveName(const std::string& path) {

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#include <cerrno>
+#include <fstream>
 
 #include "combine/crc32.h"
 #include "fixture.h"
+#include "platform/changehook.h"
+#include "platform/copy.h"
 
 namespace {
 
@@ -34,8 +37,8 @@ TEST_P(Append, PartsLandInOrderWithTheirCheckValues) {
   plat::File Out;
   ASSERT_EQ(plat::CreateEmpty((dir / "T").string(), Out), 0);
   PartAppender appender(Out, GetParam());
-  // Around the kernel's chunk and the check's block.
-  constexpr std::size_t chunk = PartAppender::kChunk, block = PartAppender::kCheckBlock;
+  // Around the kernel's chunk and the memory copy's buffer.
+  constexpr std::size_t chunk = PartAppender::kChunk, block = PartAppender::kBuffer;
   const std::size_t sizes[] = {1, chunk - 1, chunk, chunk + 1, 2 * chunk + block + 3, block - 1, block + 1, 0, 5};
   std::string all;
   unsigned seed = 0;
@@ -84,7 +87,225 @@ TEST_P(Append, APartOfTheWrongLengthLeavesOnlyTheEarlierParts) {
   }
 }
 
+// What a test hook does the first time bytes are taken from a part: write
+// new bytes over it, or cut a file short.
+struct Meddling {
+  std::string path;      // the file to change
+  std::string bytes;     // written over it from its start, when not cutting
+  std::int64_t cut = -1; // or the length to cut it to
+  int times = 0;         // how often the hook was called
+};
+Meddling* g_meddling = nullptr;
+
+void Meddle(int) {
+  if (g_meddling->times++ > 0) return;
+  if (g_meddling->cut >= 0) {
+    std::error_code ec;
+    std::filesystem::resize_file(g_meddling->path, static_cast<std::uintmax_t>(g_meddling->cut), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    return;
+  }
+  std::fstream f(g_meddling->path, std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(f.is_open());
+  f.write(g_meddling->bytes.data(), static_cast<std::streamsize>(g_meddling->bytes.size()));
+  ASSERT_TRUE(f.flush());
+}
+
+// Sets a meddling hook for a scope.
+class MeddleScope {
+ public:
+  explicit MeddleScope(Meddling& m) {
+    g_meddling = &m;
+    plat::SetTakenHook(Meddle);
+  }
+  ~MeddleScope() {
+    plat::SetTakenHook(nullptr);
+    g_meddling = nullptr;
+  }
+};
+
+// A part that changes between its copy and its check: the value is that of
+// the bytes the target holds, never that of the part as it is afterwards.
+// The first case is a downloader finishing a pre-allocated part: the copy
+// takes its zeros, then the real bytes arrive; the check must fail.
+TEST_P(Append, APartChangedAfterItsCopyIsCheckedAsTheTargetHoldsIt) {
+  const struct {
+    const char* what;
+    std::size_t size;
+    bool arrives;  // true: zeros that become the right bytes; false: right bytes that become wrong
+  } cases[] = {
+      {"bytes arrive in a short part", PartAppender::kBuffer + PartAppender::kBuffer / 2, true},
+      {"bytes arrive in a part of two chunks", PartAppender::kChunk + 3, true},
+      {"bytes spoilt after their copy", PartAppender::kBuffer + 7, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch dir;
+    plat::File Out;
+    ASSERT_EQ(plat::CreateEmpty((dir / "T").string(), Out), 0);
+    PartAppender appender(Out, GetParam());
+    std::string right = fixture::Pattern(c.size, 4);
+    std::string wrong = right;
+    std::fill(wrong.begin() + 100, wrong.begin() + 4196, '\0');  // in the first chunk and buffer
+    WriteFile(dir / "P", c.arrives ? wrong : right);
+    Meddling m{(dir / "P").string(), c.arrives ? right : wrong};
+    AppendResult r;
+    {
+      MeddleScope hook(m);
+      plat::File In2 = Open(dir / "P");
+      r = appender.Append(In2, static_cast<std::int64_t>(c.size));
+    }
+    ASSERT_EQ(r.kind, AppendResult::kOk);
+    ASSERT_GT(m.times, 0);
+    ASSERT_EQ(ReadFile(dir / "P"), c.arrives ? right : wrong);  // the part did change
+    std::string held = ReadFile(dir / "T");
+    EXPECT_EQ(held, c.arrives ? wrong : right);
+    EXPECT_EQ(r.crc, Crc(held));
+    EXPECT_EQ(r.crc == Crc(right), !c.arrives);  // the recorded value passes only what is right
+  }
+}
+
+// Progress comes every 16 MiB and at the end, rising to the part's length.
+TEST_P(Append, ReportsProgressUpToTheLength) {
+  Scratch dir;
+  plat::File Out;
+  ASSERT_EQ(plat::CreateEmpty((dir / "T").string(), Out), 0);
+  PartAppender appender(Out, GetParam());
+  std::vector<std::pair<std::int64_t, std::int64_t>> calls;
+  appender.OnProgress([&](std::int64_t done, std::int64_t length) {
+    calls.emplace_back(done, length);
+    return true;
+  });
+  const std::int64_t length = PartAppender::kReportEvery + 5;
+  WriteFile(dir / "P", fixture::Pattern(static_cast<std::size_t>(length), 6));
+  plat::File In2 = Open(dir / "P");
+  ASSERT_EQ(appender.Append(In2, length).kind, AppendResult::kOk);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_LE(calls.size(), 2u);
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    EXPECT_EQ(calls[i].second, length);
+    if (i > 0) {
+      EXPECT_GT(calls[i].first, calls[i - 1].first);
+    }
+  }
+  EXPECT_EQ(calls.back().first, length);
+  calls.clear();
+  WriteFile(dir / "E", "");
+  plat::File Empty = Open(dir / "E");
+  ASSERT_EQ(appender.Append(Empty, 0).kind, AppendResult::kOk);
+  EXPECT_TRUE(calls.empty());
+}
+
+// A progress callback that answers no stops the part there: nothing of it
+// stays in the target, and the next part goes in where it would have.
+TEST_P(Append, StoppedByTheProgressCallback) {
+  Scratch dir;
+  plat::File Out;
+  ASSERT_EQ(plat::CreateEmpty((dir / "T").string(), Out), 0);
+  PartAppender appender(Out, GetParam());
+  std::string first = fixture::Pattern(1000, 1);
+  WriteFile(dir / "P1", first);
+  plat::File In1 = Open(dir / "P1");
+  ASSERT_EQ(appender.Append(In1, 1000).kind, AppendResult::kOk);
+  bool stop = true;
+  appender.OnProgress([&](std::int64_t, std::int64_t) { return !stop; });
+  const std::int64_t length = PartAppender::kReportEvery + 5;
+  WriteFile(dir / "P2", fixture::Pattern(static_cast<std::size_t>(length), 2));
+  plat::File In2 = Open(dir / "P2");
+  EXPECT_EQ(appender.Append(In2, length).kind, AppendResult::kStopped);
+  EXPECT_EQ(ReadFile(dir / "T"), first);
+  stop = false;
+  std::string third = fixture::Pattern(3000, 3);
+  WriteFile(dir / "P3", third);
+  plat::File In3 = Open(dir / "P3");
+  ASSERT_EQ(appender.Append(In3, 3000).kind, AppendResult::kOk);
+  EXPECT_EQ(ReadFile(dir / "T"), first + third);
+}
+
 INSTANTIATE_TEST_SUITE_P(KernelAndMemoryCopy, Append, ::testing::Bool(),
                          [](const auto& p) { return p.param ? "kernel" : "memory"; });
+
+// The target cut short by someone else while a part goes in: the check
+// notices (a fault in the mapped range, or a cut inside its last page) and
+// the target is put back to the earlier parts.
+TEST(AppendInKernel, ATargetCutShortUnderTheCheckFails) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no copy inside the kernel: every part goes through memory, and the check of the "
+                  "target's bytes belongs to the kernel copy";
+#endif
+  for (std::int64_t cut : {std::int64_t{0}, std::int64_t{777 + 5000}}) {
+    SCOPED_TRACE(cut);
+    Scratch dir;
+    plat::File Out;
+    ASSERT_EQ(plat::CreateEmpty((dir / "T").string(), Out), 0);
+    PartAppender appender(Out, true);
+    std::string first = fixture::Pattern(777, 1);
+    WriteFile(dir / "P1", first);
+    plat::File In1 = Open(dir / "P1");
+    ASSERT_EQ(appender.Append(In1, 777).kind, AppendResult::kOk);
+    std::string second = fixture::Pattern(3 * 4096 + 10, 2);
+    WriteFile(dir / "P2", second);
+    Meddling m{(dir / "T").string(), "", cut};
+    AppendResult r;
+    {
+      MeddleScope hook(m);
+      plat::File In2 = Open(dir / "P2");
+      r = appender.Append(In2, static_cast<std::int64_t>(second.size()));
+    }
+    EXPECT_EQ(r.kind, AppendResult::kTargetChanged);
+    ASSERT_EQ(Out.Close(), 0);
+    EXPECT_EQ(ReadFile(dir / "T").size(), 777u);  // what someone else cut away is not ours to restore
+  }
+}
+
+// The range visit on its own: a file cut short while its mapping is read
+// ends the visit with EFAULT instead of SIGBUS, and the program goes on.
+TEST(VisitRange, AFileCutShortUnderTheVisitIsAnError) {
+  Scratch dir;
+  const std::string bytes = fixture::Pattern(8 * 4096, 7);
+  const struct {
+    const char* what;
+    std::int64_t cut;
+  } cases[] = {{"cut to nothing", 0}, {"cut inside the last page", 8 * 4096 - 100}, {"not cut", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir / "F", bytes);
+    plat::File f;
+    ASSERT_EQ(plat::OpenExisting((dir / "F").string(), f), 0);
+    struct Seen {
+      std::string path;
+      std::int64_t cut;
+      std::uint32_t crc = 0;
+    } seen{(dir / "F").string(), c.cut};
+    int err = plat::VisitRange(
+        f, 0, static_cast<std::int64_t>(bytes.size()),
+        [](void* context, const unsigned char* p, std::size_t n) {
+          auto* s = static_cast<Seen*>(context);
+          std::error_code ec;
+          if (s->cut >= 0) std::filesystem::resize_file(s->path, static_cast<std::uintmax_t>(s->cut), ec);
+          if (ec) std::abort();
+          s->crc = combine::FastCRC(p, n, s->crc);
+        },
+        &seen);
+    if (c.cut < 0) {
+      EXPECT_EQ(err, 0);
+      EXPECT_EQ(seen.crc, Crc(bytes));
+    } else {
+      EXPECT_EQ(err, EFAULT);
+    }
+  }
+}
+
+TEST(SyncToDisk, FlushesAFileAndReportsAFailedFlush) {
+  Scratch dir;
+  WriteFile(dir / "DATA.ZIP", "abc");
+  EXPECT_EQ(plat::SyncToDisk((dir / "DATA.ZIP").string()), 0);
+  EXPECT_EQ(plat::SyncToDisk((dir / "NONE.ZIP").string()), ENOENT);
+#ifndef _WIN32
+  // A device that cannot be flushed: the failure is reported, not passed
+  // over.  (Windows flushes no folder, and its null device is no file.)
+  EXPECT_EQ(plat::SyncToDisk("/dev/null"), EINVAL);
+#endif
+}
 
 }  // namespace

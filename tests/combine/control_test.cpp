@@ -31,6 +31,9 @@ TEST(ControlFile, ReadsTheLayout) {
       {"no line end on the last line", "X.ZIP\n1\n5\n6\n7", "X.ZIP", 1, {{5, 6, 7u}}},
       {"line 1 of 77 characters", std::string(73, 'N') + ".ZIP\r\n0\r\n", std::string(73, 'N') + ".ZIP", 0, {}},
       {"no hexadecimal: 0x10 reads as 0", "X.ZIP\n1\n0x10\n6\n7\n", "X.ZIP", 1, {{0, 6, 7u}}},
+      {"CR LF straight after the name", "DATA.ZIP\r\n0\r\n", "DATA.ZIP", 0, {}},
+      {"control characters after the name are not read", "DATA.ZIP \x1b]52;c;eA==\a\x7f\r\n0\r\n", "DATA.ZIP", 0, {}},
+      {"bytes above 127 are name characters", "\x80\xe9T\xff.ZIP\n0\n", "\x80\xe9T\xff.ZIP", 0, {}},
       {"line of 37 characters", "X.ZIP\n1\n" + std::string(36, '0') + "5\r\n6\n7\n", "X.ZIP", 1, {{5, 6, 7u}}},
   };
   for (const auto& c : cases) {
@@ -66,6 +69,7 @@ TEST(ControlFile, RefusesBrokenFilesNamingTheLine) {
       {std::string(74, 'N') + ".ZIP\r\n0\r\n", "line 1: longer than 77 characters"},
       {std::string(77, 'N') + ".\n1\n0\n0\n0\n", "line 1: the target name is too long"},
       {"DATA.ZIP\r\n", "line 2: missing"},
+      {"DATA.ZIP\r", "line 2: missing"},  // a CR that ends the file ends the name
       {"DATA.ZIP\r\nthree\r\n", "line 2: the number of parts is not a number"},
       {"DATA.ZIP\r\n1000\r\n", "line 2: more than 999 parts"},
       {"DATA.ZIP\r\n-40000\r\n", "line 2: the number of parts is out of range"},
@@ -89,6 +93,47 @@ TEST(ControlFile, RefusesBrokenFilesNamingTheLine) {
   }
 }
 
+TEST(ControlFile, RefusesControlCharactersInTheName) {
+  using namespace std::string_literals;
+  const struct {
+    const char* what;
+    std::string bytes;
+    int byte;
+  } cases[] = {
+      {"NUL: the name cut short would be a part", "DATA.001\0.Z\r\n1\r\n0\r\n1\r\n0\r\n"s, 0},
+      {"NUL first", "\0DATA.ZIP\r\n0\r\n"s, 0},
+      {"ESC: an erase-line sequence", "DATA\x1b[2K.ZIP\r\n0\r\n", 27},
+      {"ESC: a clipboard write", "\x1b]52;c;eA==\a.ZIP\r\n0\r\n", 27},
+      {"CR inside the name", "GOOD.ZIP\rEVIL.ZIP\r\n0\r\n", 13},
+      {"CR followed by a blank", "DATA.ZIP\r more\r\n0\r\n", 13},
+      {"DEL", "DATA\x7f.ZIP\r\n0\r\n", 127},
+      {"BEL", "DATA.ZIP\a\r\n0\r\n", 7},
+      {"backspace", "EVIL\b\b\b\bDATA.ZIP\n0\n", 8},
+      {"unit separator, the last below a blank", "DATA\x1f.ZIP\n0\n", 31},
+      {"vertical tab and form feed", "DA\v\fTA.ZIP\n0\n", 11},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ControlFile ctl;
+    std::string error;
+    EXPECT_FALSE(ReadControlFile(c.bytes, ctl, error));
+    EXPECT_EQ(error, "line 1: the target name holds a control character (byte " + std::to_string(c.byte) + ")");
+    EXPECT_TRUE(ctl.FName.empty());
+  }
+}
+
+TEST(ControlFile, TakesTheMostParts) {
+  std::string bytes = "BIG.ZIP\r\n999\r\n";
+  for (int k = 0; k < 999; ++k) bytes += std::to_string(k) + "\r\n1\r\n" + std::to_string(k) + "\r\n";
+  ControlFile ctl;
+  std::string error;
+  ASSERT_TRUE(ReadControlFile(bytes, ctl, error)) << error;
+  EXPECT_EQ(ctl.Parts, 999);
+  ASSERT_EQ(ctl.entries.size(), 999u);
+  EXPECT_EQ(ctl.entries[998].offset, 998);
+  EXPECT_EQ(ctl.entries[998].crc, 998u);
+}
+
 TEST(PartName, FollowsTheTargetName) {
   const struct {
     const char* FName;
@@ -104,6 +149,11 @@ TEST(PartName, FollowsTheTargetName) {
 
 TEST(DosNames, MatchRegardlessOfCase) {
   EXPECT_TRUE(combine::SameDosName("DATA.CTL", "data.ctl"));
+  // Every letter, the first and the last of the alphabet included.
+  EXPECT_TRUE(combine::SameDosName("abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+  EXPECT_TRUE(combine::SameDosName("zz.ctl", "ZZ.CTL"));
+  EXPECT_FALSE(combine::SameDosName("[.CTL", "{.CTL"));  // just past Z and z
+  EXPECT_FALSE(combine::SameDosName("@.CTL", "`.CTL"));  // just before A and a
   EXPECT_FALSE(combine::SameDosName("DATA.CTL", "DATA.CT"));
   EXPECT_FALSE(combine::SameDosName("DATA.CTL", "DATA_CTL"));
 }

@@ -91,6 +91,18 @@ TEST(FastCrc, MatchesTheReferenceAtEveryLengthAndAlignment) {
   EXPECT_EQ(FastCRC(data.data(), 100, 0xDEADBEEFu), Reference(data.data(), 100, 0xDEADBEEFu));
 }
 
+// Around the lengths where the work goes to wider registers (1 KiB and up,
+// 256 bytes a round): each length of a few rounds, with a running value.
+TEST(FastCrc, MatchesTheReferenceAroundTheWideRounds) {
+  auto data = RandomBytes(4096 + 64, 9);
+  for (std::size_t align : {0u, 1u, 13u, 32u, 63u}) {
+    for (std::size_t len = 1000; len <= 2600; ++len) {
+      const unsigned char* p = data.data() + align;
+      ASSERT_EQ(FastCRC(p, len, 0x12345678u), Reference(p, len, 0x12345678u)) << "length " << len << " alignment " << align;
+    }
+  }
+}
+
 TEST(FastCrc, MatchesTheReferenceOverLongBuffersAndRandomSplits) {
   std::mt19937 rng(11);
   for (int trial = 0; trial < 6; ++trial) {

@@ -5,26 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
+
 namespace fixture {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class Scratch {
- public:
-  Scratch();
-  ~Scratch();
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const fs::path& path() const { return dir_; }
-  fs::path operator/(const std::string& name) const { return dir_ / name; }
+// Scratch folders and files read and written whole, as every part's tests
+// have them.
+using support::ReadFile;
+using support::Scratch;
+using support::WriteFile;
 
- private:
-  fs::path dir_;
-};
-
-void WriteFile(const fs::path& path, const std::string& bytes);
-std::string ReadFile(const fs::path& path);
 // The names in a folder, sorted.
 std::vector<std::string> ListFolder(const fs::path& dir);
 
@@ -47,12 +39,68 @@ Download Split(const std::string& FName, const std::string& data, const std::vec
 void Lay(const fs::path& dir, const Download& d, const std::string& control_name);
 
 struct RunResult {
-  int status = -1;  // exit status, or 128 + signal
+  int status = -1;  // exit status, 128 + signal, or -2 when it had to be killed after a minute
   std::string out;  // standard output
+  std::string err;  // standard error
 };
+
+struct RunOptions {
+  std::vector<std::string> args;
+  bool no_stdin = false;          // start it with standard input closed, not just empty
+  bool unprivileged = false;      // as root, run it as the user nobody (kNobody)
+  long long file_size_limit = -1; // a limit on the size of the files it writes (SIGXFSZ ignored)
+  enum Terminal { kNoTerminal, kInputTerminal, kOutputTerminal } terminal = kNoTerminal;
+  // kInputTerminal: standard input is a terminal (no echo) that is handed
+  // the input; kOutputTerminal: standard output is one (no output
+  // processing), read as out.
+};
+
+inline constexpr unsigned kNobody = 65534;
 
 // Runs program in dir with the given standard input (closed after it).
 RunResult RunIn(const fs::path& dir, const std::string& program, const std::string& input,
                 const std::vector<std::string>& args = {});
+RunResult RunIn(const fs::path& dir, const std::string& program, const std::string& input, const RunOptions& options);
+
+// Gives dir and everything in it to the user nobody (for runs with
+// unprivileged set); does nothing unless the test runs as root.
+void GiveToNobody(const fs::path& dir);
+
+// A program running in a folder, its standard input a pipe kept open and
+// its standard output read as it comes.
+class Child {
+ public:
+  Child(const fs::path& dir, const std::string& program, const std::vector<std::string>& args = {});
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // Reads standard output until it holds text; false when the output ends
+  // (or a minute passes) first.
+  bool ReadUntil(const std::string& text);
+  const std::string& out() const { return out_; }
+#ifdef _WIN32
+  // Sends it a Ctrl+Break (the test must have a console, which it shares).
+  bool Break();
+#else
+  void Signal(int sig);
+#endif
+  void Input(const std::string& bytes);
+  // Closes its input, reads the rest of its output and gives its status.
+  int Wait();
+
+ private:
+  bool ReadSome();  // false at the end of the output, or after a minute without any
+
+#ifdef _WIN32
+  void* process_ = nullptr;
+  void* in_ = nullptr;
+  void* out_pipe_ = nullptr;
+#else
+  int pid_ = -1;
+  int in_ = -1, out_fd_ = -1;
+#endif
+  std::string out_;
+};
 
 }  // namespace fixture

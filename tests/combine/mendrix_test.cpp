@@ -1,46 +1,47 @@
 // Runs of the built mendrix in scratch folders.
 #include <gtest/gtest.h>
-#ifdef __linux__
+
+#ifndef _WIN32
 #include <sys/mount.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <sys/statvfs.h>
 #endif
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <regex>
 
 #include "fixture.h"
+#include "mendrix_text.h"
+#include "combine/crc32.h"
+#include "combine/partcheck.h"
+#include "platform/version.h"
 
 namespace {
 
-using fixture::Download;
-using fixture::Lay;
-using fixture::ListFolder;
-using fixture::ReadFile;
-using fixture::RunIn;
-using fixture::Scratch;
-using fixture::Split;
-using fixture::WriteFile;
-
-const std::string kMendrix = MENDRIX_PATH;
-const std::string kBanner = "\nMendrix\n\n";
-
-std::string Building(const std::string& name, int parts) {
-  return "Building " + name + " (" + std::to_string(parts) + " parts):\n";
-}
-
-std::string Loaded(int parts) {
-  std::string s;
-  for (int n = 1; n <= parts; ++n) s += "Loading part " + std::to_string(n) + "... done.\n";
-  return s;
-}
-
-const std::string kYesEnd = "\nYou can also safely delete MENDRIX.EXE now.\nExiting Mendrix\n";
-const std::string kNoEnd = "\nYou can safely delete the parts, control file, and MENDRIX.EXE now.\nExiting Mendrix\n";
-
-std::string Success(const std::string& name, int parts, bool yes) {
-  return kBanner + Building(name, parts) + Loaded(parts) + "\n" + name + " built successfully!\n" +
-         "\nShould Mendrix delete the parts now? " + (yes ? kYesEnd : kNoEnd);
-}
+using namespace fixture;
 
 Download Sample() { return Split("DATA.ZIP", fixture::Pattern(50000, 1), {20000, 20000, 10000}); }
+
+// The sample laid in dir with its control file DATA.CTL.
+Download LaySample(const fs::path& dir) {
+  Download d = Sample();
+  Lay(dir, d, "DATA.CTL");
+  return d;
+}
+
+// Arguments as a trace line.
+std::string Words(const std::vector<std::string>& args) {
+  std::string line;
+  for (const auto& a : args) line += a + " ";
+  return line;
+}
 
 TEST(Mendrix, AnswersToTheDeletePrompt) {
   const struct {
@@ -53,8 +54,7 @@ TEST(Mendrix, AnswersToTheDeletePrompt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     Scratch dir;
-    Download d = Sample();
-    Lay(dir.path(), d, "DATA.CTL");
+    Download d = LaySample(dir.path());
     auto r = RunIn(dir.path(), kMendrix, c.input);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, Success("DATA.ZIP", 3, c.deletes));
@@ -94,8 +94,7 @@ TEST(Mendrix, MissingPartReport) {
   for (bool empty_file : {false, true}) {
     SCOPED_TRACE(empty_file ? "empty part file" : "absent part file");
     Scratch dir;
-    Download d = Sample();
-    Lay(dir.path(), d, "DATA.CTL");
+    Download d = LaySample(dir.path());
     if (empty_file)
       WriteFile(dir / "DATA.002", "");
     else
@@ -117,8 +116,7 @@ TEST(Mendrix, MissingPartReport) {
 
 TEST(Mendrix, WrongSizeReport) {
   Scratch dir;
-  Download d = Sample();
-  Lay(dir.path(), d, "DATA.CTL");
+  Download d = LaySample(dir.path());
   WriteFile(dir / "DATA.001", d.parts[0] + "extra");
   auto r = RunIn(dir.path(), kMendrix, "y\n");
   EXPECT_EQ(r.status, 4);
@@ -146,8 +144,7 @@ TEST(Mendrix, SizesAreComparedInSixtyFourBits) {
 
 TEST(Mendrix, CheckValueReport) {
   Scratch dir;
-  Download d = Sample();
-  Lay(dir.path(), d, "DATA.CTL");
+  Download d = LaySample(dir.path());
   std::string bad = d.parts[1];
   bad[12345] ^= 0x01;
   WriteFile(dir / "DATA.002", bad);
@@ -173,7 +170,7 @@ TEST(Mendrix, ZeroPartsBuildsAnEmptyTarget) {
   EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"NONE.001", "NONE.ZIP"}));
 }
 
-TEST(Mendrix, TakesTheFirstControlFileInNameOrder) {
+TEST(Mendrix, TakesTheFirstControlFileInNameOrderAndSaysSo) {
   Scratch dir;
   Download a = Split("A.ZIP", "aaaa", {4});
   Download b = Split("B.ZIP", "bbbb", {4});
@@ -181,14 +178,15 @@ TEST(Mendrix, TakesTheFirstControlFileInNameOrder) {
   Lay(dir.path(), a, "A.CTL");
   auto r = RunIn(dir.path(), kMendrix, "y\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, Success("A.ZIP", 1, true));
+  std::string expected = Success("A.ZIP", 1, true);
+  expected.insert(kBanner.size(), "Using A.CTL (2 control files here)\n");
+  EXPECT_EQ(r.out, expected);
   EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"A.ZIP", "B.001", "B.CTL"}));
 }
 
 TEST(Mendrix, OverwritesAnExistingTarget) {
   Scratch dir;
-  Download d = Sample();
-  Lay(dir.path(), d, "DATA.CTL");
+  Download d = LaySample(dir.path());
   WriteFile(dir / "DATA.ZIP", fixture::Pattern(90000, 9));
   auto r = RunIn(dir.path(), kMendrix, "n\n");
   EXPECT_EQ(r.status, 0);
@@ -250,33 +248,532 @@ TEST(Mendrix, TargetThatCannotBeCreated) {
   EXPECT_TRUE(std::filesystem::exists(dir / "DATA.001"));
 }
 
-// A disk that fills while the target is written: a tiny tmpfs, where the
-// test may mount one.
-TEST(Mendrix, FullDiskKeepsThePartsAndFails) {
-#ifndef __linux__
-  GTEST_SKIP() << "Linux only: a test makes a small file system of its own only with a tmpfs mount";
+// A write that fails part-way (here a file size limit; a full disk gives
+// the same path): nothing deleted, no success.
+TEST(Mendrix, WriteFailureKeepsThePartsAndFails) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a limit on the size of the files a program writes is POSIX's (setrlimit)";
 #else
   Scratch dir;
-  auto disk = dir / "disk";
-  std::filesystem::create_directory(disk);
-  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
-    GTEST_SKIP() << "cannot mount a tmpfs here (needs root and mount rights)";
-  struct Unmount {
-    std::string at;
-    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
-  } unmount{disk.string()};
   Download d = Split("DATA.ZIP", fixture::Pattern(160000, 3), {80000, 80000});
-  Lay(disk, d, "DATA.CTL");
-  auto r = RunIn(disk, kMendrix, "y\n");
+  Lay(dir.path(), d, "DATA.CTL");
+  fixture::RunOptions options;
+  options.file_size_limit = 100000;
+  auto r = RunIn(dir.path(), kMendrix, "y\n", options);
   EXPECT_EQ(r.status, 6);
-  EXPECT_NE(r.out.find("Could not write part "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" to DATA.ZIP: No space left on device\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("built successfully"), std::string::npos);
-  EXPECT_EQ(r.out.find("Should Mendrix"), std::string::npos);
-  EXPECT_EQ(ReadFile(disk / "DATA.001"), d.parts[0]);
-  EXPECT_EQ(ReadFile(disk / "DATA.002"), d.parts[1]);
-  EXPECT_TRUE(std::filesystem::exists(disk / "DATA.CTL"));
+  EXPECT_EQ(r.out, kBanner + Building("DATA.ZIP", 2) + Loaded(1) +
+                       "Loading part 2...\n\nCould not write part 2 to DATA.ZIP: File too large\n");
+  EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.parts[0]);
+  EXPECT_EQ(ReadFile(dir / "DATA.001"), d.parts[0]);
+  EXPECT_EQ(ReadFile(dir / "DATA.002"), d.parts[1]);
+  EXPECT_TRUE(std::filesystem::exists(dir / "DATA.CTL"));
 #endif
+}
+
+// Free space is compared with what the parts add up to before the target is
+// created, counting what an existing target of that name gives back: on a
+// tiny tmpfs, where the test may mount one.
+TEST(Mendrix, TooLittleSpaceIsRefusedBeforeAnythingIsCreated) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a small file system to fill is a tmpfs mounted for the test, which needs Linux";
+#else
+  const struct {
+    const char* what;
+    std::vector<std::size_t> sizes;
+    std::size_t old_target;  // bytes of an existing DATA.ZIP, 0 for none
+    bool refused;
+  } cases[] = {
+      // 64 pages: the parts take 40, 24 are left for 160000 bytes.
+      {"too little", {80000, 80000}, 0, true},
+      // The parts take 26 pages and the old target 25; 13 are free, but
+      // replacing the old target gives its 25 back.
+      {"room once the old target goes", {50000, 50000}, 100000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch dir;
+    auto disk = dir / "disk";
+    std::filesystem::create_directory(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here (needs root and mount rights)";
+    struct Unmount {
+      std::string at;
+      ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk.string()};
+    std::size_t total = 0;
+    for (auto size : c.sizes) total += size;
+    Download d = Split("DATA.ZIP", fixture::Pattern(total, 3), c.sizes);
+    Lay(disk, d, "DATA.CTL");
+    std::string old = fixture::Pattern(c.old_target, 4);
+    if (c.old_target) WriteFile(disk / "DATA.ZIP", old);
+    auto before = ListFolder(disk);
+    struct statvfs vfs {};
+    ASSERT_EQ(statvfs(disk.c_str(), &vfs), 0);
+    auto free = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
+    auto r = RunIn(disk, kMendrix, "y\n");
+    if (!c.refused) {
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_EQ(ReadFile(disk / "DATA.ZIP"), d.data);
+      continue;
+    }
+    EXPECT_EQ(r.status, 6);
+    EXPECT_EQ(r.out, kBanner + "Not enough space for DATA.ZIP: 160000 bytes are needed, " + std::to_string(free) +
+                         " are free.\nNothing was changed.\n");
+    EXPECT_EQ(ListFolder(disk), before);
+  }
+#endif
+}
+
+const std::string kHelpStart = "Usage: mendrix [OPTION]... [FOLDER | CONTROL-FILE]\n";
+const std::string kVersionLine = std::string("mendrix ") + plat::kVersion + "\n";
+
+// Options that end the run before it starts, and command lines that are
+// refused: nothing in the folder is touched.
+TEST(Mendrix, OptionsThatTouchNothing) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* out_start;  // nullptr: nothing on standard output
+    const char* err_start;  // nullptr: nothing on standard error
+  } cases[] = {
+      {{"-h"}, 0, "Usage: mendrix ", nullptr},
+      {{"--help"}, 0, "Usage: mendrix ", nullptr},
+      {{"--he"}, 0, "Usage: mendrix ", nullptr},
+      {{"-y", "--help"}, 0, "Usage: mendrix ", nullptr},
+      {{"-V"}, 0, "mendrix ", nullptr},
+      {{"--version"}, 0, "mendrix ", nullptr},
+      {{"-x"}, 64, nullptr, "mendrix: unknown option '-x'\nUsage: mendrix "},
+      {{"-yx"}, 64, nullptr, "mendrix: unknown option '-x'\nUsage: mendrix "},
+      {{"--bogus"}, 64, nullptr, "mendrix: unknown option '--bogus'\nUsage: mendrix "},
+      {{"--yes=1"}, 64, nullptr, "mendrix: option '--yes' takes no value\nUsage: mendrix "},
+      {{"--help", "-q"}, 64, nullptr, "mendrix: unknown option '-q'\nUsage: mendrix "},
+      {{".", "DATA.CTL"}, 64, nullptr, "mendrix: only one folder or control file may be named\nUsage: mendrix "},
+      {{"-y", "--", "-n", "x"}, 64, nullptr, "mendrix: only one folder or control file may be named\n"},
+      {{"NOWHERE"}, 64, nullptr, "mendrix: NOWHERE: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Words(c.args));
+    Scratch dir;
+    Download d = LaySample(dir.path());
+    auto before = ListFolder(dir.path());
+    auto r = RunIn(dir.path(), kMendrix, "y\n", c.args);
+    EXPECT_EQ(r.status, c.status);
+    if (c.out_start)
+      EXPECT_EQ(r.out.substr(0, std::string(c.out_start).size()), c.out_start) << r.out;
+    else
+      EXPECT_EQ(r.out, "");
+    if (c.err_start)
+      EXPECT_EQ(r.err.substr(0, std::string(c.err_start).size()), c.err_start) << r.err;
+    else
+      EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ListFolder(dir.path()), before);
+  }
+  // The whole of the two texts.
+  Scratch dir;
+  EXPECT_EQ(RunIn(dir.path(), kMendrix, "", {"-V"}).out, kVersionLine);
+  auto help = RunIn(dir.path(), kMendrix, "", {"--help"});
+  EXPECT_EQ(help.out, RunIn(dir.path(), kMendrix, "", {"-q"}).err.substr(std::string("mendrix: unknown option '-q'\n").size()));
+  EXPECT_NE(help.out.find("\n  -n, --no, --keep "), std::string::npos) << help.out;
+}
+
+// -y and -n answer the prompt without reading anything: standard input may
+// even be closed (on Windows: no handle at all).
+TEST(Mendrix, AnswerOptionsWithStandardInputClosed) {
+  const struct {
+    std::vector<std::string> args;
+    bool deletes;
+  } cases[] = {
+      {{"-y"}, true}, {{"--yes"}, true}, {{"--y"}, true},   {{"-n"}, false},
+      {{"--no"}, false}, {{"--keep"}, false}, {{"-yn"}, false}, {{"-n", "-y"}, true},
+      {{}, false},  // no option: the closed input is the end of input, a no
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Words(c.args));
+    Scratch dir;
+    Download d = LaySample(dir.path());
+    fixture::RunOptions options;
+    options.args = c.args;
+    options.no_stdin = true;
+    auto r = RunIn(dir.path(), kMendrix, "", options);
+    EXPECT_EQ(r.status, 0);
+    std::string expected = Success("DATA.ZIP", 3, c.deletes);
+    if (!c.args.empty()) {
+      const std::string prompt = "\nShould Mendrix delete the parts now? ";
+      expected.erase(expected.find(prompt), prompt.size());
+    }
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.data);
+    EXPECT_EQ(ListFolder(dir.path()).size(), c.deletes ? 1u : 5u);
+  }
+}
+
+// The operand: a folder to run in, or a control file to use (in its folder).
+TEST(Mendrix, FolderOrControlFileOperand) {
+  Scratch dir;
+  std::filesystem::create_directories(dir / "sub" / "-y");
+  Download a = Split("A.ZIP", "aaaa", {4});
+  Download b = Split("B.ZIP", "bbbb", {4});
+  Lay(dir / "sub", a, "A.CTL");
+  Lay(dir / "sub", b, "B.CTL");
+  Download c = Split("C.ZIP", "cccc", {4});
+  Lay(dir / "sub" / "-y", c, "C.CTL");
+
+  // A control file named: that one, no word about the others.
+  auto r = RunIn(dir.path(), kMendrix, "y\n", {"sub/b.ctl"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, Success("B.ZIP", 1, true));
+  EXPECT_EQ(ListFolder(dir / "sub"), (std::vector<std::string>{"-y", "A.001", "A.CTL", "B.ZIP"}));
+
+  // A folder named, after "--" so that it may look like an option.
+  r = RunIn(dir.path(), kMendrix, "n\n", {"-n", "--", "sub/-y"});
+  EXPECT_EQ(r.status, 0);
+  std::string expected = Success("C.ZIP", 1, false);
+  expected.erase(expected.find("\nShould"), std::string("\nShould Mendrix delete the parts now? ").size());
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(ReadFile(dir / "sub" / "-y" / "C.ZIP"), "cccc");
+
+  // A folder with one control file left.
+  r = RunIn(dir.path(), kMendrix, "y\n", {(dir / "sub").string()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, Success("A.ZIP", 1, true));
+  EXPECT_EQ(ListFolder(dir / "sub"), (std::vector<std::string>{"-y", "A.ZIP", "B.ZIP"}));
+}
+
+#ifdef _WIN32
+// On Windows a control file is named with either separator, and by a path
+// from a drive's root: the run goes to its folder all the same.
+TEST(Mendrix, ControlFileNamedTheWindowsWay) {
+  for (bool absolute : {false, true}) {
+    SCOPED_TRACE(absolute ? "from the drive's root" : "relative, with backslashes");
+    Scratch dir;
+    std::filesystem::create_directories(dir / "sub");
+    Lay(dir / "sub", Split("A.ZIP", "aaaa", {4}), "A.CTL");
+    Lay(dir / "sub", Split("B.ZIP", "bbbb", {4}), "B.CTL");
+    std::string operand = absolute ? (dir / "sub" / "b.ctl").string() : "sub\\b.ctl";
+    auto r = RunIn(dir.path(), kMendrix, "y\n", {operand});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Success("B.ZIP", 1, true));
+    EXPECT_EQ(ListFolder(dir / "sub"), (std::vector<std::string>{"A.001", "A.CTL", "B.ZIP"}));
+    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"sub"});
+  }
+}
+#endif
+
+// A FIFO named is neither.
+TEST(Mendrix, FifoOperand) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFO to stand at a name in a folder";
+#else
+  Scratch dir;
+  ASSERT_EQ(mkfifo((dir / "P.CTL").c_str(), 0600), 0);
+  auto r = RunIn(dir.path(), kMendrix, "y\n", {"P.CTL"});
+  EXPECT_EQ(r.status, 64);
+  EXPECT_EQ(r.err, "mendrix: P.CTL is a FIFO, neither a folder nor a control file\n");
+  EXPECT_EQ(r.out, "");
+#endif
+}
+
+// Every other part to fetch again is listed after the report of the first.
+TEST(Mendrix, ListsEveryBadPart) {
+  Scratch dir;
+  Download d = Split("DATA.ZIP", fixture::Pattern(140000, 5), {20000, 20000, 20000, 20000, 20000, 20000, 20000});
+  Lay(dir.path(), d, "DATA.CTL");
+  auto flip = [&](int k) {
+    std::string bad = d.parts[static_cast<std::size_t>(k - 1)];
+    bad[777] ^= 0x40;
+    WriteFile(dir / ("DATA.00" + std::to_string(k)), bad);
+  };
+  flip(2);                                              // the first bad part: the usual report
+  std::filesystem::remove(dir / "DATA.003");            // missing
+  WriteFile(dir / "DATA.004", d.parts[3] + "extra");    // wrong size
+  flip(6);                                              // 5 is good, 6 fails its check
+  std::filesystem::remove(dir / "DATA.007");
+  std::filesystem::create_directory(dir / "DATA.007");  // not a file at all
+  auto r = RunIn(dir.path(), kMendrix, "y\n");
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.out, kBanner + Building("DATA.ZIP", 7) + Loaded(1) +
+                       "Loading part 2...\n\nPart 2 failed CRC check!\n"
+                       "\nPlease redownload part:\n"
+                       "   part: 2\n"
+                       " offset: 20000\n"
+                       " length: 20000\n"
+                       "\nOther parts to fetch again:\n"
+                       "   part 3 (DATA.003): missing\n"
+                       "   part 4 (DATA.004): improper size, 20005 bytes instead of 20000\n"
+                       "   part 6 (DATA.006): failed CRC check\n"
+                       "   part 7 (DATA.007): not a usable part (a folder)\n");
+  EXPECT_EQ(ReadFile(dir / "DATA.ZIP").size(), 40000u);  // nothing copied after the bad part
+}
+
+// A part that is there but cannot be read is not called missing.  Root
+// reads anything, so as root the run is made as the user nobody.
+TEST(Mendrix, UnreadablePart) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a file that its owner cannot read needs POSIX permissions (and a run as another user)";
+#else
+  Scratch dir;
+  Download d = LaySample(dir.path());
+  std::filesystem::permissions(dir / "DATA.002", std::filesystem::perms::none);
+  std::filesystem::remove(dir / "DATA.003");
+  fixture::GiveToNobody(dir.path());
+  fixture::RunOptions options;
+  options.unprivileged = true;
+  auto r = RunIn(dir.path(), kMendrix, "y\n", options);
+  EXPECT_EQ(r.status, 6);
+  EXPECT_EQ(r.out, kBanner + Building("DATA.ZIP", 3) + Loaded(1) +
+                       "Loading part 2...\n\nPart 2 (DATA.002) could not be read: Permission denied\n"
+                       "\nOther parts to fetch again:\n"
+                       "   part 3 (DATA.003): missing\n");
+  EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.parts[0]);
+  EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"DATA.001", "DATA.002", "DATA.CTL", "DATA.ZIP"}));
+#endif
+}
+
+// After a yes, what cannot be deleted is named with the reason; the line
+// that says the rest may go is not printed, and the status says so.  The
+// folder is read-only (the target is already there, and is rewritten).
+TEST(Mendrix, UndeletablePartsAreNamed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a read-only folder that stops deletion needs POSIX permissions (and a run as another user)";
+#else
+  Scratch dir;
+  Download d = LaySample(dir.path());
+  WriteFile(dir / "DATA.ZIP", "an older download");
+  fixture::GiveToNobody(dir.path());
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                               std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+  struct Writable {
+    std::filesystem::path at;
+    ~Writable() { std::filesystem::permissions(at, std::filesystem::perms::owner_all); }
+  } writable{dir.path()};
+  fixture::RunOptions options;
+  options.unprivileged = true;
+  auto r = RunIn(dir.path(), kMendrix, "y\n", options);
+  EXPECT_EQ(r.status, 7);
+  EXPECT_EQ(r.out, kBanner + Building("DATA.ZIP", 3) + Loaded(3) + "\nDATA.ZIP built successfully!\n" +
+                       "\nShould Mendrix delete the parts now? "
+                       "\nCould not delete DATA.CTL: Permission denied"
+                       "\nCould not delete DATA.001: Permission denied"
+                       "\nCould not delete DATA.002: Permission denied"
+                       "\nCould not delete DATA.003: Permission denied"
+                       "\nExiting Mendrix\n");
+  EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.data);
+  EXPECT_EQ(ListFolder(dir.path()).size(), 5u);
+#endif
+}
+
+// A link or another name of an input at the target's name: refused before
+// anything is written, and whatever it leads to is left alone.
+TEST(Mendrix, TargetThatIsALinkOrAnInput) {
+  const struct {
+    const char* what;
+    const char* target;  // the name made at the target's place
+    const char* to;      // what it is made a link to
+    bool symbolic;
+    const char* message;
+  } cases[] = {
+#ifndef _WIN32  // the C++ library makes no symbolic link on Windows
+      {"a symbolic link out of the folder", "DATA.ZIP", "../VICTIM", true,
+       "DATA.ZIP is a symbolic link; Mendrix does not write through it.\n"},
+      {"a symbolic link to nothing", "DATA.ZIP", "../NEW", true,
+       "DATA.ZIP is a symbolic link; Mendrix does not write through it.\n"},
+#endif
+      {"a hard link to a part", "DATA.ZIP", "DATA.002", false, "DATA.ZIP is the same file as part 2 (DATA.002).\n"},
+      {"a hard link in another case to a part", "data.zip", "DATA.003", false,
+       "DATA.ZIP is the same file as part 3 (DATA.003).\n"},
+      {"a hard link to the control file", "Data.Zip", "DATA.CTL", false,
+       "DATA.ZIP is the same file as the control file DATA.CTL.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch top;
+    auto dir = top / "dl";
+    std::filesystem::create_directory(dir);
+    WriteFile(top / "VICTIM", "precious");
+    Download d = Sample();
+    Lay(dir, d, "DATA.CTL");
+    if (c.symbolic)
+      std::filesystem::create_symlink(c.to, dir / c.target);
+    else
+      std::filesystem::create_hard_link(dir / c.to, dir / c.target);
+    auto r = RunIn(dir, kMendrix, "y\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, kBanner + c.message + "Nothing was changed.\n");
+    EXPECT_EQ(ReadFile(top / "VICTIM"), "precious");
+    EXPECT_FALSE(std::filesystem::exists(top / "NEW"));
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_EQ(ReadFile(dir / ("DATA.00" + std::to_string(k))), d.parts[static_cast<std::size_t>(k - 1)]);
+    EXPECT_EQ(ReadFile(dir / "DATA.CTL"), d.control);
+  }
+}
+
+// Only ordinary files are parts; the others are named, never opened in a
+// way that waits (a FIFO would hold the run for ever).
+TEST(Mendrix, PartsThatAreNotFiles) {
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+  } cases[] = {
+      {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+#ifndef _WIN32  // Windows has no FIFO, device or socket to stand at a name in a folder
+      {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"a device", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+      {"a socket",
+       [](const std::filesystem::path& p) {
+         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         ASSERT_LT(p.string().size(), sizeof addr.sun_path);
+         std::strcpy(addr.sun_path, p.c_str());
+         ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+         close(fd);
+       }},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch dir;
+    Download d = LaySample(dir.path());
+    std::filesystem::remove(dir / "DATA.002");
+    c.make(dir / "DATA.002");
+    auto r = RunIn(dir.path(), kMendrix, "y\n");
+    EXPECT_EQ(r.status, 6);  // -2 would mean it hung and was killed
+    EXPECT_EQ(r.out, kBanner + Building("DATA.ZIP", 3) + Loaded(1) + "Loading part 2...\n\nPart 2 (DATA.002) is not a usable part: it is " +
+                         c.what + ", not an ordinary file.\n");
+    EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.parts[0]);
+  }
+}
+
+// Names from the folder listing or the control file never reach the
+// terminal as control sequences.
+TEST(Mendrix, NamesArePrintedHarmless) {
+  EXPECT_EQ(combine::Printable("caf\xc3\xa9 \xc2\x9b" "2J \xff."), "caf\xc3\xa9 ??2J ?.");  // each byte of a C1 control
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows file names cannot hold control characters";
+#else
+  Scratch dir;
+  Download d = Split("A.ZIP", "aaaa", {4});
+  const std::string osc = "\x1b]52;c;QQ==\x07";  // a clipboard write
+  WriteFile(dir / (osc + ".CTL"), "X.ZIP\r\n");   // taken first ("\x1b" < "A"), and broken
+  Lay(dir.path(), d, "A.CTL");
+  auto r = RunIn(dir.path(), kMendrix, "y\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, kBanner + "Using ?]52;c;QQ==?.CTL (2 control files here)\n"
+                             "The control file ?]52;c;QQ==?.CTL is not usable, line 2: missing; the file ends too soon.\n"
+                             "Nothing was changed.\n");
+#endif
+}
+
+// Lines reach a pipe as they are completed, while the run goes on, and a
+// stop signal during the copy cuts the target back to the parts that passed.
+TEST(Mendrix, LinesAsTheyComeAndStopSignals) {
+#ifdef _WIN32
+  // Windows: a Ctrl+Break, sent in a console that the test and the program
+  // share (its process group its own, so the test is not stopped too).
+  struct Console {
+    bool made = AllocConsole() != 0;
+    ~Console() {
+      if (made) FreeConsole();
+    }
+  } console;
+  const std::vector<int> stops = {SIGBREAK};
+#else
+  const std::vector<int> stops = {SIGINT, SIGTERM, SIGHUP};
+#endif
+  for (int sig : stops) {
+    SCOPED_TRACE(sig);
+    Scratch dir;
+    // A big middle part (sparse zeros, whose check value is 0) keeps the
+    // copy going long after the first line is out.
+    const std::int64_t big = std::int64_t{512} << 20;
+    std::string first = fixture::Pattern(100000, 6), last = fixture::Pattern(100000, 7);
+    auto crc = [](const std::string& s) {
+      return std::to_string(combine::FastCRC(reinterpret_cast<const unsigned char*>(s.data()), s.size(), 0));
+    };
+    WriteFile(dir / "BIG.CTL", "BIG.BIN\r\n3\r\n0\r\n100000\r\n" + crc(first) + "\r\n100000\r\n" +
+                                   std::to_string(big) + "\r\n0\r\n" + std::to_string(100000 + big) +
+                                   "\r\n100000\r\n" + crc(last) + "\r\n");
+    WriteFile(dir / "BIG.001", first);
+    WriteFile(dir / "BIG.002", "");
+    std::filesystem::resize_file(dir / "BIG.002", static_cast<std::uintmax_t>(big));
+    WriteFile(dir / "BIG.003", last);
+
+    fixture::Child child(dir.path(), kMendrix);
+    ASSERT_TRUE(child.ReadUntil("Loading part 1... done.\n")) << child.out();
+    EXPECT_LT(std::filesystem::file_size(dir / "BIG.BIN"), static_cast<std::uintmax_t>(big));
+    ASSERT_TRUE(child.ReadUntil("Loading part 2...")) << child.out();
+#ifdef _WIN32
+    if (!child.Break())
+      GTEST_SKIP() << "lines came as they were completed, but no Ctrl+Break could be sent: there is no console "
+                      "to send it in here (GenerateConsoleCtrlEvent failed, error "
+                   << GetLastError() << ")";
+#else
+    child.Signal(sig);
+#endif
+    EXPECT_EQ(child.Wait(), 128 + sig);
+    EXPECT_EQ(child.out(), kBanner + Building("BIG.BIN", 3) + Loaded(1) +
+                               "Loading part 2...\n\nInterrupted: BIG.BIN cut back to the parts that passed (1 of 3); "
+                               "no part was deleted.\n");
+    EXPECT_EQ(ReadFile(dir / "BIG.BIN"), first);
+    EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"BIG.001", "BIG.002", "BIG.003", "BIG.BIN", "BIG.CTL"}));
+  }
+}
+
+// On a terminal a long part shows its percentage in place, wiped before
+// " done."; with the progress taken out, the transcript is the usual one.
+TEST(Mendrix, ProgressOnATerminalOnly) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the run on a terminal needs a POSIX pseudo-terminal";
+#else
+  Scratch dir;
+  const std::int64_t big = std::int64_t{64} << 20;  // zeros: check value 0
+  WriteFile(dir / "BIG.CTL", "BIG.BIN\r\n1\r\n0\r\n" + std::to_string(big) + "\r\n0\r\n");
+  WriteFile(dir / "BIG.001", "");
+  std::filesystem::resize_file(dir / "BIG.001", static_cast<std::uintmax_t>(big));
+  fixture::RunOptions options;
+  options.args = {"-n"};
+  options.terminal = fixture::RunOptions::kOutputTerminal;
+  auto r = RunIn(dir.path(), kMendrix, "", options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("100%\b\b\b\b    \b\b\b\b done.\n"), std::string::npos) << r.out;
+  std::string plain = std::regex_replace(r.out, std::regex("([ 0-9]{3}%|    )\b\b\b\b"), "");
+  std::string expected = Success("BIG.BIN", 1, false);
+  expected.erase(expected.find("\nShould"), std::string("\nShould Mendrix delete the parts now? ").size());
+  EXPECT_EQ(plain, expected);
+#endif
+}
+
+// Output to a file or a pipe while the answer comes from a terminal: the
+// question is shown on standard error too.  Not when both are redirected.
+TEST(Mendrix, QuestionOnStandardErrorWhenOnlyInputIsATerminal) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the run on a terminal needs a POSIX pseudo-terminal";
+#else
+  for (bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "input from a terminal" : "input from a pipe");
+    Scratch dir;
+    Download d = LaySample(dir.path());
+    fixture::RunOptions options;
+    if (terminal) options.terminal = fixture::RunOptions::kInputTerminal;
+    auto r = RunIn(dir.path(), kMendrix, "n\n", options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, Success("DATA.ZIP", 3, false));
+    EXPECT_EQ(r.err, terminal ? "Should Mendrix delete the parts now? " : "");
+  }
+#endif
+}
+
+// The question reaches a pipe before the answer is waited for.
+TEST(Mendrix, QuestionArrivesBeforeTheAnswerIsRead) {
+  Scratch dir;
+  Download d = LaySample(dir.path());
+  fixture::Child child(dir.path(), kMendrix);
+  ASSERT_TRUE(child.ReadUntil("\nShould Mendrix delete the parts now? ")) << child.out();
+  child.Input("y\n");
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_EQ(child.out(), Success("DATA.ZIP", 3, true));
+  EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"DATA.ZIP"});
 }
 
 }  // namespace

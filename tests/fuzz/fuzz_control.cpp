@@ -14,8 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.rfind("line ", 0) != 0) std::abort();  // every refusal names its line
     return 0;
   }
-  // What is accepted stays in the folder and keeps its parts apart from it.
+  // What is accepted stays in the folder, keeps its parts apart from it, and
+  // can be printed: no byte of the name is a control character.
   if (!combine::IsPlainName(ctl.FName) || ctl.FName.find('.') == std::string::npos) std::abort();
+  for (char c : ctl.FName) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) std::abort();
+  }
   if (ctl.FName.size() > combine::kMaxName || ctl.Parts > combine::kMaxParts) std::abort();
   std::size_t expected = ctl.Parts > 0 ? static_cast<std::size_t>(ctl.Parts) : 0;
   if (ctl.entries.size() != expected) std::abort();

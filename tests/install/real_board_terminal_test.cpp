@@ -6,14 +6,12 @@
 // tree, killed at the end.  Skipped when tmux is not installed.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "board_tree.h"
+#include "support/tmux.h"
 
 namespace {
 
@@ -22,47 +20,8 @@ using testing_install::CMD_LST;
 using testing_install::CommandRecord;
 using testing_install::SETUP_DLPATH;
 using testing_install::SetupBoard;
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
-class Tmux {
- public:
-  explicit Tmux(std::string socket) : socket_(std::move(socket)) {}
-  ~Tmux() {
-    Shell(Base() + " kill-server 2>/dev/null");
-    std::error_code ec;
-    fs::remove(socket_, ec);
-  }
-  void Start(const std::string& session, const std::string& script) {
-    Shell(Base() + " -f /dev/null new-session -d -s " + session + " -x 80 -y 25 'sh " + script +
-          "' \\; set-option -g status off 2>&1");
-  }
-  void Keys(const std::string& session, const std::string& keys) { Shell(Base() + " send-keys -t " + session + " " + keys); }
-  // The screen once it shows text, or the last one seen within a generous
-  // limit (the caller's checks then fail on it).
-  std::string WaitFor(const std::string& session, const std::string& text) {
-    std::string screen;
-    for (int i = 0; i < 600; ++i) {
-      screen = Shell(Base() + " capture-pane -p -t " + session);
-      if (screen.find(text) != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return screen;
-  }
-
- private:
-  std::string Base() const { return "tmux -S " + socket_; }
-  std::string socket_;
-};
+using support::HaveTmux;
+using support::Tmux;
 
 // The lines of the final text, from the banner to the status line.
 std::vector<std::string> FinalLines(const std::string& screen) {
@@ -79,7 +38,7 @@ std::vector<std::string> FinalLines(const std::string& screen) {
 }
 
 TEST(RealBoardTerminal, RelativePathBoard) {
-  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed: the run in a real terminal is skipped";
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed: the run in a real terminal is skipped";
   struct Case {
     const char* what;
     const char* folder;     // where the operator starts it, below the scratch root
@@ -102,7 +61,7 @@ TEST(RealBoardTerminal, RelativePathBoard) {
                             b.s.Path("c") + " PATH=" + b.s.Path("bin") + ":/usr/bin:/bin ./vanstow\n" +
                             "echo \"[status $?]\"\nsleep 3600\n");
     Tmux tmux(b.s.Path("tmux.sock"));
-    tmux.Start("run", b.s.Path("run.sh"));
+    tmux.Start("run", "sh " + b.s.Path("run.sh"));
     tmux.WaitFor("run", "Path/filename to a valid PCBOARD.DAT");
     tmux.Keys("run", "Enter");
     std::string screen = tmux.WaitFor("run", "Do you want Vanstow to setup a command?");

@@ -1,14 +1,15 @@
-// The real vanstow in a real terminal: a detached tmux session of 80 x 25,
-// keys typed into it, the screen read back, and the final text read after
-// the program has ended.  Skipped when tmux is not installed.
+// The real vanstow in a real terminal: a detached tmux session (80 x 24,
+// 80 x 25, too small), keys typed into it, the screen read back, and the
+// final text read after the program has ended.  Skipped when tmux is not
+// installed.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "board_tree.h"
+#include "support/tmux.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ using testing_install::CMD_LST;
 using testing_install::CommandRecord;
 using testing_install::DLPATH_LST;
 using testing_install::DLPATH_NEW;
+using support::HaveTmux;
+using support::Tmux;
 
 // The output of a shell command.
 std::string Shell(const std::string& command) {
@@ -29,46 +32,6 @@ std::string Shell(const std::string& command) {
   }
   return out;
 }
-
-bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-// A tmux server of our own, on a socket in the scratch tree, killed at the end.
-class Tmux {
- public:
-  explicit Tmux(std::string socket) : socket_(std::move(socket)) {}
-  ~Tmux() { Shell(Base() + " kill-server 2>/dev/null"); }
-
-  // Starts command in a detached session of cols x rows (no status row).
-  void Start(const std::string& session, const std::string& command, int cols = 80, int rows = 25) {
-    Shell(Base() + " -f /dev/null new-session -d -s " + session + " -x " + std::to_string(cols) + " -y " +
-          std::to_string(rows) + " '" + command + "' \\; set-option -g status off 2>&1");
-  }
-  void Keys(const std::string& session, const std::string& keys) { Shell(Base() + " send-keys -t " + session + " " + keys); }
-  void Type(const std::string& session, const std::string& text) {
-    Shell(Base() + " send-keys -t " + session + " -l '" + text + "'");
-  }
-  // The screen as text; with joined, lines that the terminal wrapped are
-  // given whole (and trailing blanks kept).
-  std::string Screen(const std::string& session, bool joined = false) {
-    return Shell(Base() + " capture-pane -p" + (joined ? " -J" : "") + " -t " + session);
-  }
-
-  // The screen once it shows text; the last screen seen if it never does
-  // within a generous limit (the caller's checks then fail on it).
-  std::string WaitFor(const std::string& session, const std::string& text) {
-    std::string screen;
-    for (int i = 0; i < 600; ++i) {
-      screen = Screen(session);
-      if (screen.find(text) != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return screen;
-  }
-
- private:
-  std::string Base() const { return "tmux -S " + socket_; }
-  std::string socket_;
-};
 
 std::vector<std::string> Lines(const std::string& screen) {
   std::vector<std::string> lines;
@@ -105,6 +68,7 @@ std::string Repeat(const std::string& s, int n) {
   return out;
 }
 
+// In the 80 x 24 that most terminals open at: rows 1 to 24 of the screen.
 TEST(Terminal, FreshInstallThenASecondRunThatChangesNothing) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed: the run in a real terminal is skipped";
   BoardTree b;
@@ -114,9 +78,9 @@ TEST(Terminal, FreshInstallThenASecondRunThatChangesNothing) {
                         ":/usr/bin:/bin " + b.s.Path("c/DOORS/vanstow") + "; echo \"[status $?]\"; sleep 3600";
   Tmux tmux(b.s.Path("tmux.sock"));
 
-  tmux.Start("first", command);
+  tmux.Start("first", command, 80, 24);
   auto screen = Lines(tmux.WaitFor("first", "Path/filename to a valid PCBOARD.DAT"));
-  ASSERT_GE(screen.size(), 25u);
+  ASSERT_GE(screen.size(), 24u);
   EXPECT_EQ(screen[0], std::string(30, ' ') + "Tavrin Install 1.10");
   EXPECT_EQ(screen[1], Repeat("░", 80));
   EXPECT_EQ(screen[4], Repeat("░", 6) + "┌" + Repeat("─", 65) + "┐" + Repeat("░", 7));
@@ -128,7 +92,7 @@ TEST(Terminal, FreshInstallThenASecondRunThatChangesNothing) {
   tmux.Type("first", "c:\\pcb\\pcboard.dat");
   tmux.Keys("first", "Enter");
   screen = Lines(tmux.WaitFor("first", "Do you want Vanstow to setup a command?"));
-  ASSERT_GE(screen.size(), 25u);
+  ASSERT_GE(screen.size(), 24u);
   EXPECT_EQ(screen[7], Repeat("░", 6) + "│   c:\\pcb\\pcboard.dat" + std::string(44, ' ') + "│" + Repeat("░", 7));
   EXPECT_NE(screen[8].find("│  Checking PCBOARD.DAT          OK"), std::string::npos);
   EXPECT_NE(screen[9].find("│  Checking CNAME.@@@            OK"), std::string::npos);
@@ -140,7 +104,7 @@ TEST(Terminal, FreshInstallThenASecondRunThatChangesNothing) {
   tmux.WaitFor("first", "What command would you like to run Tavrin?");
   tmux.Keys("first", "Enter");
   screen = Lines(tmux.WaitFor("first", "Press <any key> to exit"));
-  ASSERT_GE(screen.size(), 25u);
+  ASSERT_EQ(screen.size(), 24u);
   EXPECT_EQ(screen[23], std::string(15, ' ') + "Installation successful!  Press <any key> to exit");
   tmux.Keys("first", "x");
   auto final_lines = FinalLines(tmux.WaitFor("first", "[status "));
@@ -178,7 +142,8 @@ TEST(Terminal, FreshInstallThenASecondRunThatChangesNothing) {
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
 }
 
-// Escape at the prompt: the abort text stays in the terminal, status 1.
+// Escape at the prompt: the abort text stays in the terminal, status 1.  In
+// a terminal of 120 x 40 the screen stands centred, 20 columns and 7 rows in.
 TEST(Terminal, EscapeLeavesTheAbortText) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed: the run in a real terminal is skipped";
   BoardTree b;
@@ -186,36 +151,99 @@ TEST(Terminal, EscapeLeavesTheAbortText) {
                              std::filesystem::copy_options::overwrite_existing);
   Tmux tmux(b.s.Path("tmux.sock"));
   tmux.Start("esc", "cd " + b.s.Path("work") + " && DOSDRIVES=C=" + b.s.Path("c") + " " +
-                        b.s.Path("c/DOORS/vanstow") + "; echo \"[status $?]\"; sleep 3600");
-  tmux.WaitFor("esc", "Path/filename to a valid PCBOARD.DAT");
+                        b.s.Path("c/DOORS/vanstow") + "; echo \"[status $?]\"; sleep 3600",
+             120, 40);
+  auto screen = Lines(tmux.WaitFor("esc", "Path/filename to a valid PCBOARD.DAT"));
+  ASSERT_GE(screen.size(), 40u);
+  for (int r = 0; r < 7; ++r) EXPECT_EQ(screen[static_cast<std::size_t>(r)], "") << r;
+  const std::string margin(20, ' ');
+  EXPECT_EQ(screen[7], margin + std::string(30, ' ') + "Tavrin Install 1.10");
+  EXPECT_EQ(screen[8], margin + Repeat("░", 80));
+  EXPECT_EQ(screen[13], margin + Repeat("░", 6) + "│  Path/filename to a valid PCBOARD.DAT :" + std::string(25, ' ') + "│" +
+                            Repeat("░", 7));
+  EXPECT_EQ(screen[14], margin + Repeat("░", 6) + "│   " + std::string(42, '_') + "C:\\PCB\\PCBOARD.DAT  │" +
+                            Repeat("░", 7));
+  EXPECT_EQ(screen[28], margin + Repeat("░", 80));
+  EXPECT_EQ(screen[32], "") << "nothing below the screen";
   tmux.Keys("esc", "Escape");
   auto final_lines = FinalLines(tmux.WaitFor("esc", "[status "));
-  EXPECT_EQ(final_lines, (std::vector<std::string>{"", "Tavrin Install 1.10", "Installation aborted", "", "[status 1]"}));
+  EXPECT_EQ(final_lines, (std::vector<std::string>{"", "Tavrin Install 1.10", "Installation aborted", "",
+                                                   "Nothing was changed.", "", "[status 1]"}));
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_LST);
 }
 
-// A terminal smaller than the 80 x 25 screen is refused before anything is
-// drawn or looked at.
+// Ctrl+C at each question: the abort, status 1, and what the run had
+// changed before it.
+TEST(Terminal, CtrlCAtEachQuestion) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed: the run in a real terminal is skipped";
+  const std::vector<std::string> changed = {
+      "Vanstow had made these change(s) before it stopped:",
+      "  Folder C:\\DOORS\\USERDATA created",
+      "  Folder C:\\DOORS\\DOWNLOAD created",
+      "  C:\\DOORS\\DOWNLOAD\\ added to C:\\PCB\\DLPATH.LST",
+      "  The old list is kept as C:\\PCB\\DLPATH.BAK",
+  };
+  struct {
+    const char* question;
+    std::vector<std::string> keys;  // before Ctrl+C, each waited for by its text
+    std::vector<std::string> changes;
+  } const cases[] = {
+      {"PCBOARD.DAT path", {}, {"Nothing was changed."}},
+      {"yes or no", {"Enter"}, changed},
+      {"command name", {"Enter", "Enter"}, changed},
+  };
+  const char* const prompts[] = {"Path/filename to a valid PCBOARD.DAT", "Do you want Vanstow to setup a command?",
+                                 "What command would you like to run Tavrin?"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    BoardTree b;
+    std::filesystem::copy_file(VANSTOW_PROGRAM, b.s.root() / "c/DOORS/vanstow",
+                               std::filesystem::copy_options::overwrite_existing);
+    Tmux tmux(b.s.Path("tmux.sock"));
+    tmux.Start("intr", "cd " + b.s.Path("work") + " && DOSDRIVES=C=" + b.s.Path("c") + " PATH=" + b.s.Path("bin") +
+                           ":/usr/bin:/bin " + b.s.Path("c/DOORS/vanstow") + "; echo \"[status $?]\"; sleep 3600",
+               80, 24);
+    std::size_t step = 0;
+    tmux.WaitFor("intr", prompts[step]);
+    for (const std::string& key : c.keys) {
+      tmux.Keys("intr", key);
+      tmux.WaitFor("intr", prompts[++step]);
+    }
+    tmux.Type("intr", "x");  // typed into the field, then cut short
+    tmux.Keys("intr", "C-c");
+    auto final_lines = FinalLines(tmux.WaitFor("intr", "[status "));
+    std::vector<std::string> expected = {"", "Tavrin Install 1.10", "Installation aborted", ""};
+    expected.insert(expected.end(), c.changes.begin(), c.changes.end());
+    expected.insert(expected.end(), {"", "[status 1]"});
+    EXPECT_EQ(final_lines, expected);
+    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST);
+  }
+}
+
+// A terminal smaller than 80 x 24 is refused before anything is drawn or
+// looked at, in lines broken between words.
 TEST(Terminal, SmallTerminalIsAClearError) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed: the run in a real terminal is skipped";
   BoardTree b;
   Tmux tmux(b.s.Path("tmux.sock"));
-  tmux.Start("small", std::string(VANSTOW_PROGRAM) + "; echo \"[status $?]\"; sleep 3600", 79, 25);
-  tmux.WaitFor("small", "[status ");
-  auto final_lines = FinalLines(tmux.Screen("small", true));
-  ASSERT_EQ(final_lines.size(), 5u);
+  tmux.Start("small", std::string(VANSTOW_PROGRAM) + "; echo \"[status $?]\"; sleep 3600", 79, 24);
+  auto final_lines = FinalLines(tmux.WaitFor("small", "[status "));
+  ASSERT_EQ(final_lines.size(), 8u);
   EXPECT_EQ(final_lines[0], "");
-  EXPECT_EQ(final_lines[2].rfind("Error!  ", 0), 0u) << final_lines[2];
-  EXPECT_NE(final_lines[2].find("at least 80 columns and 25 rows"), std::string::npos) << final_lines[2];
-  EXPECT_EQ(final_lines[4], "[status 1]");
+  EXPECT_EQ(final_lines[2] + " " + final_lines[3],
+            "Error!  the terminal has 79 columns and 24 rows; it needs at least 80 columns and 24 rows");
+  EXPECT_LE(final_lines[2].size(), 79u);
+  EXPECT_EQ(final_lines[4], "");
+  EXPECT_EQ(final_lines[5], "Nothing was changed.");
+  EXPECT_EQ(final_lines[7], "[status 1]");
 }
 
-// Without a terminal on standard input and output the installer says so.
+// Without a terminal on standard input and output the installer says so, in
+// the host's lines: no CR in a log.
 TEST(Terminal, NoTerminalIsAClearError) {
   std::string out = Shell(std::string(VANSTOW_PROGRAM) + " </dev/null 2>&1; echo \"[status $?]\"");
-  EXPECT_EQ(out.rfind("\nTavrin Install 1.10\r\nError!  ", 0), 0u) << out;
-  EXPECT_NE(out.find("needs a terminal"), std::string::npos) << out;
-  EXPECT_NE(out.find("\r\n\n[status 1]"), std::string::npos) << out;
+  EXPECT_EQ(out, "\nTavrin Install 1.10\nError!  this program draws a full screen and needs a terminal: standard "
+                 "input and output are not one\n\nNothing was changed.\n\n[status 1]\n");
 }
 
 }  // namespace

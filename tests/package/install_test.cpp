@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "platform/version.h"
-#include "process.h"
 #include "shipped.h"
+#include "support/process.h"
 
 namespace shipped {
+
+namespace fs = std::filesystem;
+using namespace support;  // scratch folders and runs
+
 namespace {
 
 const fs::path kSource = TAVRIN_SOURCE_DIR;
@@ -35,11 +39,10 @@ const std::vector<std::pair<std::string, std::string>> kDocuments = {
     {"share/man/man8/vanstow.8", "install/vanstow.8"},
 };
 
-// The installed programs run from where they were put: each that answers
-// --version gives the project's.
+// The installed programs run from where they were put: each gives the
+// project's version.
 void ExpectInstalledVersions(const fs::path& bindir) {
   for (const Program& p : kPrograms) {
-    if (p.version_pending) continue;
     Scratch dir;
     RunResult r = RunIn(dir.path(), {(bindir / p.name).string(), "--version"});
     EXPECT_EQ(r.status, 0) << p.name << "\n" << Show(r);

@@ -10,17 +10,14 @@ namespace shipped {
 struct Program {
   std::string name;
   std::string built;  // the program in the build folder
-  bool version_pending;
 };
 
 inline void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 
-// --version reaches mendrix and peekrow with their own command lines; until
-// it has, their rows are skipped.  Clear the marks once both answer it.
 inline const std::vector<Program> kPrograms = {
-    {"mendrix", MENDRIX_PROGRAM, true},
-    {"peekrow", PEEKROW_PROGRAM, false},
-    {"vanstow", VANSTOW_PROGRAM, false},
+    {"mendrix", MENDRIX_PROGRAM},
+    {"peekrow", PEEKROW_PROGRAM},
+    {"vanstow", VANSTOW_PROGRAM},
 };
 
 // Every file an installation holds, relative to its prefix.

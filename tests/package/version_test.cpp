@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "platform/version.h"
-#include "process.h"
 #include "shipped.h"
+#include "support/process.h"
 
 namespace shipped {
+
+namespace fs = std::filesystem;
+using namespace support;  // scratch folders and runs
+
 namespace {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -41,7 +45,6 @@ class VersionTest : public testing::TestWithParam<Program> {};
 
 TEST_P(VersionTest, PrintsTheProjectVersion) {
   const Program& p = GetParam();
-  if (p.version_pending) GTEST_SKIP() << p.name << " does not answer --version in this build yet";
   for (const char* flag : {"--version", "-V"}) ExpectVersion(p.name, p.built, flag);
 }
 

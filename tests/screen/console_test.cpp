@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "screen/field.h"
 #include "screen/memory_screen.h"
 #include "table.h"
 
@@ -199,6 +201,40 @@ TEST(Console, GetChShowsTheScreenAndCursorFirst) {
   EXPECT_FALSE(screen.ran_out());
   EXPECT_EQ(con.GetCh(), 27) << "the end of the script is Esc";
   EXPECT_TRUE(screen.ran_out());
+}
+
+// Ctrl+C goes to the interrupt handler and never reaches a field as a key.
+TEST(Console, CtrlCCallsTheInterruptHandler) {
+  struct Stop {};
+  MemoryScreen out("AB");
+  out.Interrupt();
+  out.Feed("C");
+  Console con(out);
+  int calls = 0;
+  con.SetInterruptHandler([&] {
+    ++calls;
+    throw Stop{};
+  });
+  std::array<char, 9> text{'X'};
+  EXPECT_THROW(EditText(con, 1, 1, 8, text), Stop);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(std::string(text.data()), "X") << "the edit was cut short: nothing written back";
+  EXPECT_EQ(out.keys_left(), 1u) << "C is still to read";
+
+  // Without a handler (or when it returns) Ctrl+C reads as Esc.
+  MemoryScreen plain("AB");
+  plain.Interrupt();
+  plain.Feed("C");
+  Console con2(plain);
+  EXPECT_TRUE(con2.KbHit());
+  EXPECT_EQ(EditText(con2, 1, 1, 8, text), FIELD_ESCAPE);
+  EXPECT_EQ(std::string(text.data()), "AB");
+  con2.SetInterruptHandler([&] { ++calls; });
+  plain.Interrupt();
+  EXPECT_EQ(con2.GetCh(), 'C');
+  EXPECT_EQ(con2.GetCh(), 27);
+  EXPECT_EQ(calls, 2);
+  EXPECT_FALSE(plain.ran_out());
 }
 
 }  // namespace

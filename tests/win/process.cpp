@@ -37,7 +37,8 @@ std::wstring Quote(const std::wstring& arg) {
 }  // namespace
 
 Outcome Run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-            const std::string& input, const std::optional<std::string>& path_list) {
+            const std::string& input, const std::optional<std::string>& path_list, bool keep_err,
+            bool no_input) {
   Outcome got;
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE in_read = nullptr, in_write = nullptr, out_read = nullptr, out_write = nullptr;
@@ -47,17 +48,23 @@ Outcome Run(const std::string& program, const std::vector<std::string>& args, co
     CloseHandle(in_write);
     return got;
   }
+  HANDLE err_read = nullptr, err_write = nullptr;
+  if (keep_err && !CreatePipe(&err_read, &err_write, &inherit, 0)) {
+    for (HANDLE h : {in_read, in_write, out_read, out_write}) CloseHandle(h);
+    return got;
+  }
   SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  if (keep_err) SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
 
   std::wstring line;
   for (const auto& a : args) line += (line.empty() ? L"" : L" ") + Quote(Wide(a));
   STARTUPINFOW start{};
   start.cb = sizeof start;
   start.dwFlags = STARTF_USESTDHANDLES;
-  start.hStdInput = in_read;
+  start.hStdInput = no_input ? nullptr : in_read;
   start.hStdOutput = out_write;
-  start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  start.hStdError = keep_err ? err_write : GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION proc{};
   std::wstring app = Wide(program);
   const bool rooted = (!program.empty() && (program[0] == '\\' || program[0] == '/')) ||
@@ -73,10 +80,8 @@ Outcome Run(const std::string& program, const std::vector<std::string>& args, co
     DWORD n = SearchPathW(Wide(*path_list).c_str(), app.c_str(), L".exe", static_cast<DWORD>(found.size()),
                           found.data(), nullptr);
     if (n == 0 || n >= found.size()) {
-      CloseHandle(in_read);
-      CloseHandle(in_write);
-      CloseHandle(out_read);
-      CloseHandle(out_write);
+      for (HANDLE h : {in_read, in_write, out_read, out_write, err_read, err_write})
+        if (h != nullptr) CloseHandle(h);
       return got;
     }
     found.resize(n);
@@ -86,25 +91,36 @@ Outcome Run(const std::string& program, const std::vector<std::string>& args, co
                                 &start, &proc);
   CloseHandle(in_read);
   CloseHandle(out_write);
+  if (err_write != nullptr) CloseHandle(err_write);
   if (!started) {
     CloseHandle(in_write);
     CloseHandle(out_read);
+    if (err_read != nullptr) CloseHandle(err_read);
     return got;
   }
   // The input goes in from a thread of its own, so a program that writes
   // much before it reads cannot stall both sides.
   std::thread feeder([&] {
     std::size_t put = 0;
-    while (put < input.size()) {
+    while (!no_input && put < input.size()) {
       DWORD n = 0;
       if (!WriteFile(in_write, input.data() + put, static_cast<DWORD>(input.size() - put), &n, nullptr)) break;
       put += n;
     }
     CloseHandle(in_write);
   });
+  // Standard error is read on a thread of its own too, so that neither
+  // pipe can fill up while the other is read.
+  std::thread err_reader([&] {
+    if (err_read == nullptr) return;
+    char buf[4096];
+    for (DWORD n = 0; ReadFile(err_read, buf, sizeof buf, &n, nullptr) && n > 0;) got.err.append(buf, n);
+    CloseHandle(err_read);
+  });
   char buf[4096];
   for (DWORD n = 0; ReadFile(out_read, buf, sizeof buf, &n, nullptr) && n > 0;) got.out.append(buf, n);
   feeder.join();
+  err_reader.join();
   CloseHandle(out_read);
   WaitForSingleObject(proc.hProcess, INFINITE);
   DWORD code = 0;
@@ -113,6 +129,45 @@ Outcome Run(const std::string& program, const std::vector<std::string>& args, co
   CloseHandle(proc.hProcess);
   CloseHandle(proc.hThread);
   return got;
+}
+
+std::optional<Started> Start(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& cwd) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE in_read = nullptr, in_write = nullptr, out_read = nullptr, out_write = nullptr;
+  if (!CreatePipe(&in_read, &in_write, &inherit, 0)) return std::nullopt;
+  if (!CreatePipe(&out_read, &out_write, &inherit, 0)) {
+    CloseHandle(in_read);
+    CloseHandle(in_write);
+    return std::nullopt;
+  }
+  SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  std::wstring line;
+  for (const auto& a : args) line += (line.empty() ? L"" : L" ") + Quote(Wide(a));
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdInput = in_read;
+  start.hStdOutput = out_write;
+  start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION proc{};
+  std::wstring app = Wide(program);
+  const bool rooted = (!program.empty() && (program[0] == '\\' || program[0] == '/')) ||
+                      (program.size() >= 2 && program[1] == ':');
+  if (!rooted) app = Wide(cwd) + L"\\" + app;
+  BOOL started = CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP, nullptr,
+                                Wide(cwd).c_str(),
+                                &start, &proc);
+  CloseHandle(in_read);
+  CloseHandle(out_write);
+  if (!started) {
+    CloseHandle(in_write);
+    CloseHandle(out_read);
+    return std::nullopt;
+  }
+  CloseHandle(proc.hThread);
+  return Started{proc.hProcess, in_write, out_read};
 }
 
 std::string SelfPath() {

@@ -11,6 +11,7 @@ namespace wintest {
 struct Outcome {
   int status = -1;  // the exit code; -1 when it could not be started
   std::string out;  // what it wrote on standard output
+  std::string err;  // what it wrote on standard error, when kept
 };
 
 // Runs program with args (argv[0] is program itself) in folder cwd, input
@@ -18,8 +19,28 @@ struct Outcome {
 // set, a bare program name (no folder, ".exe" may be left off) is looked for
 // in the folders of that list, as the system's shell looks along PATH, and
 // the command line keeps the bare name.  A relative path is taken from cwd.
+// With keep_err its standard error is read as err; otherwise it writes on
+// the test's own.  With no_input it is started without a standard input
+// handle at all (input is then not used).
 Outcome Run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-            const std::string& input = {}, const std::optional<std::string>& path_list = std::nullopt);
+            const std::string& input = {}, const std::optional<std::string>& path_list = std::nullopt,
+            bool keep_err = false, bool no_input = false);
+
+// A program started with its standard input and output through pipes that
+// the test holds (standard error is the test's own): the handles of the
+// process, of the input's writing end and of the output's reading end.
+struct Started {
+  void* process = nullptr;
+  void* in = nullptr;
+  void* out = nullptr;
+};
+
+// Starts program (a path, absolute or from cwd) with args (argv[0] is
+// program itself) in folder cwd, in a console process group of its own (so
+// that a Ctrl+Break sent to it reaches it alone); nullopt when it cannot be
+// started.
+std::optional<Started> Start(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& cwd);
 
 // This test program's own path.
 std::string SelfPath();

@@ -1,11 +1,12 @@
-// Scratch folders and runs of a program with its output kept apart.
+// Scratch folders, files read and written whole, and runs of a program with
+// its output kept apart: what the tests of every part need.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-namespace shipped {
+namespace support {
 
 namespace fs = std::filesystem;
 
@@ -23,6 +24,12 @@ class Scratch {
   fs::path dir_;
 };
 
+void WriteFile(const fs::path& path, const std::string& bytes);
+std::string ReadFile(const fs::path& path);
+
+// Every regular file under root, as paths relative to it, sorted.
+std::vector<std::string> FilesUnder(const fs::path& root);
+
 struct RunResult {
   int status = -1;  // exit status, or 128 + signal
   std::string out;  // standard output
@@ -30,12 +37,9 @@ struct RunResult {
 };
 
 // Runs argv[0] (a path, or a name looked for on PATH) in dir with the given
-// standard input, its output in files under dir's scratch sibling.
+// standard input.  The streams go through files of a scratch folder of their
+// own, not pipes: neither a full pipe nor a process that argv leaves behind
+// holding them open (a tmux server) can keep the run from ending.
 RunResult RunIn(const fs::path& dir, const std::vector<std::string>& argv, const std::string& input = {});
 
-std::string ReadFile(const fs::path& path);
-
-// Every regular file under root, as paths relative to it, sorted.
-std::vector<std::string> FilesUnder(const fs::path& root);
-
-}  // namespace shipped
+}  // namespace support

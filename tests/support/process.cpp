@@ -1,8 +1,12 @@
-#include "process.h"
+#include "support/process.h"
 
+#ifdef _WIN32
+#include "win/process.h"
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,11 +14,11 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace shipped {
+namespace support {
 
 Scratch::Scratch() {
-  std::string templ = (fs::temp_directory_path() / "tavrin-shipped-XXXXXX").string();
-  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+  std::string templ = (fs::temp_directory_path() / "tavrin-test-XXXXXX").string();
+  if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   dir_ = templ;
 }
 
@@ -23,23 +27,38 @@ Scratch::~Scratch() {
   fs::remove_all(dir_, ec);
 }
 
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-namespace {
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
+std::vector<std::string> FilesUnder(const fs::path& root) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_directory()) names.push_back(fs::relative(entry.path(), root).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
-}  // namespace
-
+#ifdef _WIN32
 RunResult RunIn(const fs::path& dir, const std::vector<std::string>& argv, const std::string& input) {
-  // The streams go through files of a scratch folder of their own, so that
-  // neither a full pipe nor the program's folder is in the way.
+  // A bare name is looked for along PATH, as execvp does.
+  const char* path = std::getenv("PATH");
+  auto got = wintest::Run(argv.at(0), argv, dir.string(), input,
+                          path != nullptr ? std::optional<std::string>(path) : std::nullopt, true);
+  if (got.status < 0) throw std::runtime_error("cannot start " + argv.at(0));
+  return {got.status, got.out, got.err};
+}
+#else
+RunResult RunIn(const fs::path& dir, const std::vector<std::string>& argv, const std::string& input) {
   Scratch io;
   WriteFile(io / "in", input);
   pid_t pid = fork();
@@ -66,14 +85,6 @@ RunResult RunIn(const fs::path& dir, const std::vector<std::string>& argv, const
   r.err = ReadFile(io / "err");
   return r;
 }
+#endif
 
-std::vector<std::string> FilesUnder(const fs::path& root) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_directory()) names.push_back(fs::relative(entry.path(), root).string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-}  // namespace shipped
+}  // namespace support

@@ -1,0 +1,46 @@
+// What a name in a folder is, before anything is opened: the kind of file,
+// its size and identity; opening a file only when it is an ordinary one; the
+// free space of a folder's file system.  For the combiner, which must never
+// follow a link where it writes nor block on a pipe or a device where it
+// reads.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/files.h"
+
+namespace plat {
+
+struct FileInfo {
+  enum Kind { kMissing, kRegular, kFolder, kLink, kFifo, kDevice, kSocket, kOther } kind = kMissing;
+  int err = 0;                 // why it could not be looked at (kind kMissing, err not ENOENT)
+  std::int64_t size = 0;       // length in bytes
+  std::int64_t allocated = 0;  // bytes the file system has given it
+  std::uint64_t links = 0;     // names that the file has
+  std::uint64_t device = 0, inode = 0;
+};
+
+// Looks at the file found under path (ResolveName).  With follow false a
+// symbolic link is reported as kLink, not as what it points to.
+FileInfo Inspect(const std::string& path, bool follow);
+
+// Are the two the same file (the same device and inode)?
+bool SameFile(const FileInfo& a, const FileInfo& b);
+
+// A few words for a kind that is not an ordinary file: "a folder", "a FIFO".
+const char* KindText(FileInfo::Kind kind);
+
+// Opens the file found under path for reading when it is an ordinary file;
+// anything else is refused with EINVAL (never waiting for a writer of a pipe
+// or for a device).  0 or an errno value.
+int OpenRegular(const std::string& path, File& out);
+
+// The bytes that may still be written on the file system of dir.
+std::optional<std::int64_t> FreeSpace(const std::string& dir);
+
+// Makes dir the current folder; 0 or an errno value.
+int ChangeDirectory(const std::string& dir);
+
+}  // namespace plat
