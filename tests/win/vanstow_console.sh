@@ -162,7 +162,7 @@ fi
 cp "$scratch/c/PCB/CMD.LST" "$scratch/cmd.before"
 if start_and_type esc Escape "[status "; then
   s=$(wait_for esc "[status ")
-  check "abort text" $'Tavrin Install 1.10\nInstallation aborted\n\n[status 1]' "$(final_lines "$s")"
+  check "abort text" $'Tavrin Install 1.10\nInstallation aborted\n\nNothing was changed.\n\n[status 1]' "$(final_lines "$s")"
   cmp -s "$scratch/cmd.before" "$scratch/c/PCB/CMD.LST" || { echo "FAILED: CMD.LST changed on Escape"; failed=1; }
 fi
 
