@@ -14,9 +14,11 @@ namespace {
 bool DosForm(const std::string& path) { return plat::DriveOf(path) != 0 || path.find('\\') != std::string::npos; }
 
 std::string FolderOf(const std::string& host) {
-  auto slash = host.rfind('/');
+  auto slash = host.find_last_of(plat::kHostSeparators);
   if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : host.substr(0, slash);
+  // A root keeps its separator (/, or C:\ on Windows).
+  const bool root = slash == 0 || (plat::kHostSeparators[1] != '\0' && slash == 2 && host[1] == ':');
+  return root ? host.substr(0, slash + 1) : host.substr(0, slash);
 }
 
 // Can new files be made in the folder of host?  A failure names path.

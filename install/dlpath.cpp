@@ -51,7 +51,7 @@ namespace {
 // The file called name (matched regardless of case) in the folder of
 // host_file.
 std::string Beside(const std::string& host_file, const std::string& name) {
-  auto slash = host_file.rfind('/');
+  auto slash = host_file.find_last_of(plat::kHostSeparators);
   std::string path = slash == std::string::npos ? name : host_file.substr(0, slash + 1) + name;
   return plat::ResolveName(path).value_or(path);
 }

@@ -10,6 +10,13 @@
 
 namespace plat {
 
+// The separators of folders in a host path.
+#ifdef _WIN32
+inline constexpr const char* kHostSeparators = "\\/";
+#else
+inline constexpr const char* kHostSeparators = "/";
+#endif
+
 // Is there anything (a file, a folder) under path, its last component
 // matched regardless of case (ResolveName)?
 bool PathExists(const std::string& path);

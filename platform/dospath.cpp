@@ -151,8 +151,16 @@ char DriveOf(std::string_view path) {
 }
 
 bool OnUnmappedDrive(const DriveMap& drives, std::string_view path) {
+#ifdef _WIN32
+  // Windows has drive letters of its own: a drive that DOSDRIVES leaves out
+  // is the system's, and the path is used as it stands.
+  (void)drives;
+  (void)path;
+  return false;
+#else
   char d = DriveOf(path);
   return d != 0 && !drives.Mapped(d);
+#endif
 }
 
 std::string HostPath(const DriveMap& drives, std::string_view path) {

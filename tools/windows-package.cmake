@@ -1,7 +1,7 @@
-# The Windows package: a ZIP holding mendrix.exe and peekrow.exe (linked
-# statically, nothing else needed beside them), the README and the licence,
-# all in one folder.  `cpack -G ZIP` in build/windows makes it.
-install(TARGETS mendrix peekrow RUNTIME DESTINATION .)
+# The Windows package: a ZIP holding mendrix.exe, peekrow.exe and
+# vanstow.exe (linked statically, nothing else needed beside them), the
+# README and the licence, all in one folder.  `cpack -G ZIP` in build/windows makes it.
+install(TARGETS mendrix peekrow vanstow RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 
 set(CPACK_PACKAGE_NAME tavrin-tools)

@@ -16,7 +16,11 @@ int OpenShared(const std::string& path, OpenFor how, ShareMode share, File& out)
   DWORD access = GENERIC_READ;
   DWORD disposition = OPEN_EXISTING;
   switch (how) {
-    case OpenFor::Read: break;
+    case OpenFor::Read:
+      // A holder that shuts everyone else out may write too, as on POSIX
+      // (the installer appends to a list it holds so).
+      if (share == ShareMode::DenyReadWrite) access |= GENERIC_WRITE;
+      break;
     case OpenFor::Create:
       access |= GENERIC_WRITE;
       disposition = OPEN_ALWAYS;

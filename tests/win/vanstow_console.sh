@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# vanstow.exe under wine in a real terminal: a detached tmux session of
+# 80 x 25 on a socket of its own, keys typed into it, the screen read back
+# cell by cell (characters and colours), and the final text read after the
+# program has ended.  A scratch board on a drive of its own: Q: is made a
+# wine drive for the run (a link in the prefix's dosdevices, removed at the
+# end) on a folder with PCB\ (PCBOARD.DAT, the conference file, DLPATH.LST,
+# CMD.LST) and DOORS\ (the program and the product files); on Windows the
+# board's DOS paths name the system's own drives.
+#
+#   bash tests/win/vanstow_console.sh path/to/vanstow.exe
+#
+# Wine's console sometimes takes no keys at all from the terminal for a
+# whole run (its reads never return, whatever the program does); a run whose
+# first key shows no effect is started again, up to five times, and said so.
+# Exit status 0 when every check passed, 1 otherwise, 77 (skipped) without
+# tmux.
+set -u
+exe=$(readlink -f "${1:?the path of vanstow.exe}")
+command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
+
+scratch=$(mktemp -d /tmp/vcXXXXXX)
+sock=$scratch/tmux.sock
+drive=${WINEPREFIX:?the wine prefix of the tests}/dosdevices/q:
+cleanup() {
+  tmux -S "$sock" kill-server 2>/dev/null
+  rm -f "$drive"
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+failed=0
+check() {  # what expected actual
+  if [ "$2" != "$3" ]; then
+    printf 'FAILED: %s\n  expected: [%s]\n  actual:   [%s]\n' "$1" "$2" "$3"
+    failed=1
+  fi
+}
+repeat() { local s=""; for ((i = 0; i < $2; i++)); do s+=$1; done; printf '%s' "$s"; }
+
+# ---- The board.
+mkdir -p "$scratch/c/PCB" "$scratch/c/DOORS" "$scratch/work"
+[ -e "$drive" ] && { echo "FAILED: drive Q: is taken in $WINEPREFIX"; exit 1; }
+ln -s "$scratch/c" "$drive"
+pcboard_dat() {  # line 31, line 232
+  for ((n = 1; n <= 240; n++)); do
+    case $n in 31) printf '%s\r\n' "$1" ;; 232) printf '%s\r\n' "$2" ;; *) printf 'filler line %d\r\n' "$n" ;; esac
+  done
+}
+padded() {  # text, width: the text padded with NULs
+  printf '%s' "$1"
+  head -c $(($2 - ${#1})) /dev/zero
+}
+command_record() { padded "$1" 16; padded "$2" 48; }
+pcboard_dat 'Q:\PCB\CNAME' 'Q:\PCB\CMD.LST' > "$scratch/c/PCB/PCBOARD.DAT"
+{ repeat x 517; padded 'Q:\PCB\DLPATH.LST' 33; repeat x 50; } > "$scratch/c/PCB/CNAME.@@@"
+dlpath_lst=$'Q:\\PCB\\UPLOAD\\\r\n%Q:\\PCB\\MORE.LST\r\n'
+dlpath_new=$'Q:\\PCB\\UPLOAD\\\r\nQ:\\DOORS\\DOWNLOAD\\\r\n%Q:\\PCB\\MORE.LST\r\n'
+printf '%s' "$dlpath_lst" > "$scratch/c/PCB/DLPATH.LST"
+command_record OPEN 'Q:\PCB\OPEN.PPE' > "$scratch/c/PCB/CMD.LST"
+for name in TAVRIN.EXE TAVRIN.PPE MENDRIX.EXE PEEKROW.EXE; do : > "$scratch/c/DOORS/$name"; done
+cp "$exe" "$scratch/c/DOORS/vanstow.exe"
+: > "$scratch/work/PKZIP.EXE"  # found in the folder the run starts from
+
+# ---- The terminal.
+t() { tmux -S "$sock" "$@"; }
+screen() { t capture-pane -p -t "$1"; }
+# The screen once it shows text (about 30 seconds at most); the last one
+# seen otherwise.
+wait_for() {
+  local s
+  for ((i = 0; i < 300; i++)); do
+    s=$(screen "$1")
+    [[ $s == *"$2"* ]] && break
+    sleep 0.1
+  done
+  printf '%s\n' "$s"
+}
+row() { sed -n "$(($2 + 1))p" <<<"$1"; }  # row n (from 0) of a screen
+
+# Starts the installer in session $1 and waits for its first prompt; then
+# types key $2 and waits for $3 to show, starting again while wine's console
+# takes no keys.
+start_and_type() {
+  local session=$1 key=$2 shows=$3 attempt
+  for ((attempt = 1; attempt <= 5; attempt++)); do
+    t -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
+      "cd '$scratch/work' && wine 'Q:\\DOORS\\vanstow.exe'; echo \"[status \$?]\"; sleep 3600" \; \
+      set-option -g status off >/dev/null
+    first=$(wait_for "$session" "Path/filename to a valid PCBOARD.DAT")
+    first_colours=$(t capture-pane -p -e -t "$session")
+    t send-keys -t "$session" $key
+    local s
+    for ((i = 0; i < 50; i++)); do
+      s=$(screen "$session")
+      [[ $s == *"$shows"* ]] && return 0
+      sleep 0.1
+    done
+    echo "note: wine's console took no keys in attempt $attempt; starting again"
+    t kill-session -t "$session"
+    sleep 1
+  done
+  echo "FAILED: wine's console took no keys in five runs"
+  failed=1
+  return 1
+}
+
+# The lines of the final text: from the banner to the status line that the
+# shell prints after the program.
+final_lines() {
+  awk '/^Tavrin Install 1.10$/ { on = 1 } on { print } /^\[status / && on { exit }' <<<"$1"
+}
+
+# ---- A fresh install, typed.
+if start_and_type fresh "-l q" "   q___"; then
+  shade=$(repeat '░' 80)
+  check "row 1" "$(repeat ' ' 30)Tavrin Install 1.10" "$(row "$first" 0)"
+  for r in 1 2 3 20 21 22; do check "row $((r + 1))" "$shade" "$(row "$first" $r)"; done
+  check "row 5" "$(repeat '░' 6)┌$(repeat '─' 65)┐$(repeat '░' 7)" "$(row "$first" 4)"
+  check "row 6" "$(repeat '░' 6)│$(repeat ' ' 65)│$(repeat '░' 7)" "$(row "$first" 5)"
+  check "row 7" "$(repeat '░' 6)│  Path/filename to a valid PCBOARD.DAT :$(repeat ' ' 25)│$(repeat '░' 7)" "$(row "$first" 6)"
+  check "row 8" "$(repeat '░' 6)│   $(repeat _ 60)  │$(repeat '░' 7)" "$(row "$first" 7)"
+  for r in $(seq 8 18); do check "row $((r + 1))" "$(repeat '░' 6)│$(repeat ' ' 65)│$(repeat '░' 7)" "$(row "$first" $r)"; done
+  check "row 20" "$(repeat '░' 6)└$(repeat '─' 65)┘$(repeat '░' 7)" "$(row "$first" 19)"
+  check "row 21" "$(repeat '░' 7)$(repeat '░' 67)$(repeat '░' 6)" "$(row "$first" 20)"
+  check "row 24" "" "$(row "$first" 23)"
+  check "row 25" "" "$(row "$first" 24)"
+  # Colours: black on light grey for the title, light red on blue for the
+  # shade, white for the frame, dark grey on black for its shadow.
+  colours=$(row "$first_colours" 0)
+  check "title colours" $'\e[30m\e[47m' "${colours:0:10}"
+  colours=$(row "$first_colours" 1)
+  check "shade colours" $'\e[91m\e[44m' "${colours:0:10}"
+  colours=$(row "$first_colours" 4)
+  [[ $colours == *$'\e[97m┌'* ]] || { echo "FAILED: the frame is not white: $colours"; failed=1; }
+  colours=$(row "$first_colours" 5)
+  [[ $colours == *$'│\e[90m\e[40m░'* ]] || { echo "FAILED: the shadow is not dark grey on black: $colours"; failed=1; }
+
+  t send-keys -t fresh -l ':\pcb\pcboard.dat'
+  t send-keys -t fresh Enter
+  s=$(wait_for fresh "Do you want Vanstow to setup a command?")
+  check "typed path" "$(repeat '░' 6)│   q:\\pcb\\pcboard.dat$(repeat ' ' 44)│$(repeat '░' 7)" "$(row "$s" 7)"
+  [[ $(row "$s" 8) == *"│  Checking PCBOARD.DAT          OK"* ]] || { echo "FAILED: $(row "$s" 8)"; failed=1; }
+  [[ $(row "$s" 11) == *"│  Checking CMD.LST              No command runs Tavrin!"* ]] || { echo "FAILED: $(row "$s" 11)"; failed=1; }
+  t send-keys -t fresh Enter
+  wait_for fresh "What command would you like to run Tavrin?" >/dev/null
+  t send-keys -t fresh Enter
+  s=$(wait_for fresh "Press <any key> to exit")
+  check "row 24" "$(repeat ' ' 15)Installation successful!  Press <any key> to exit" "$(row "$s" 23)"
+  t send-keys -t fresh -l x
+  s=$(wait_for fresh "[status ")
+  expected=$'Tavrin Install 1.10\nInstallation complete\n\nVanstow made the following change(s) to your PCBoard setup:\n  Command SPLIT added to Q:\\PCB\\CMD.LST\n  Q:\\DOORS\\DOWNLOAD\\ added to Q:\\PCB\\DLPATH.LST\n\n[status 0]'
+  check "final text" "$expected" "$(final_lines "$s")"
+  check "DLPATH.LST" "$dlpath_new." "$(cat "$scratch/c/PCB/DLPATH.LST"; printf .)"
+  check "DLPATH.BAK" "$dlpath_lst." "$(cat "$scratch/c/PCB/DLPATH.BAK"; printf .)"
+  check "CMD.LST" "$( (command_record OPEN 'Q:\PCB\OPEN.PPE'; command_record SPLIT 'Q:\DOORS\TAVRIN.PPE') | od -An -c)" \
+    "$(od -An -c "$scratch/c/PCB/CMD.LST")"
+  [ -d "$scratch/c/DOORS/DOWNLOAD" ] && [ -d "$scratch/c/DOORS/USERDATA" ] || { echo "FAILED: folders not made"; failed=1; }
+fi
+
+# ---- Escape at the first prompt: the abort text, nothing changed.
+cp "$scratch/c/PCB/CMD.LST" "$scratch/cmd.before"
+if start_and_type esc Escape "[status "; then
+  s=$(wait_for esc "[status ")
+  check "abort text" $'Tavrin Install 1.10\nInstallation aborted\n\nNothing was changed.\n\n[status 1]' "$(final_lines "$s")"
+  cmp -s "$scratch/cmd.before" "$scratch/c/PCB/CMD.LST" || { echo "FAILED: CMD.LST changed on Escape"; failed=1; }
+fi
+
+[ $failed = 0 ] && echo "vanstow.exe under wine: all checks passed"
+exit $failed
