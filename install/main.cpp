@@ -10,6 +10,7 @@
 #include "install/run.h"
 #include "platform/dirs.h"
 #include "platform/self.h"
+#include "platform/stdstreams.h"
 #include "platform/textscreen.h"
 #include "platform/version.h"
 #include "screen/console.h"
@@ -75,7 +76,6 @@ int main(int argc, char** argv) {
   // The terminal is the operator's again: leave the final text where it is
   // read after the program has ended, in the host's lines.
   const std::string text = install::HostText(outcome.final_text + outcome.changes, plat::TerminalColumns());
-  std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
+  if (plat::PutHostLines(stdout, text) != 0 && outcome.status == 0) return 1;
   return outcome.status;
 }

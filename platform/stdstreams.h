@@ -19,6 +19,11 @@ void SetConsoleBuffering();
 // takes the place of one of them.
 void GuardStandardStreams();
 
+// Writes text to stream with the host's line ends: each '\n' stays a line
+// feed on POSIX and becomes CR LF on Windows (whose standard streams are
+// binary, so nothing else translates it).  0 or an errno value.
+int PutHostLines(std::FILE* stream, const std::string& text);
+
 // Reads one line from standard input, however long, without its line end;
 // false at the end of input with nothing read.
 bool ReadInputLine(std::string& line);

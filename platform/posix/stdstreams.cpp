@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <string>
+
 namespace plat {
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
@@ -23,6 +26,11 @@ void GuardStandardStreams() {
       ::close(null);
     }
   }
+}
+
+int PutHostLines(std::FILE* stream, const std::string& text) {
+  if (std::fputs(text.c_str(), stream) < 0 || std::fflush(stream) != 0) return errno;
+  return 0;
 }
 
 }  // namespace plat

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include <cerrno>
+#include <string>
+
 namespace plat {
 
 bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
@@ -26,6 +29,17 @@ void GuardStandardStreams() {
       _close(null);
     }
   }
+}
+
+int PutHostLines(std::FILE* stream, const std::string& text) {
+  std::string lines;
+  lines.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') lines += '\r';
+    lines += c;
+  }
+  if (std::fwrite(lines.data(), 1, lines.size(), stream) != lines.size() || std::fflush(stream) != 0) return errno;
+  return 0;
 }
 
 }  // namespace plat

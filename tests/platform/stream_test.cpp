@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform/files.h"
+#include "platform/stdstreams.h"
 #include "platform/stream.h"
 
 namespace fs = std::filesystem;
@@ -67,4 +71,24 @@ TEST(FileReadStream, ReadsAndPositionsByAbsoluteOffsets) {
   EXPECT_EQ(static_cast<std::streamoff>(in.seekg(0, std::ios::end).tellg()), static_cast<std::streamoff>(size));
   in.file().Close();  // Windows removes no folder while a file in it is open
   fs::remove_all(dir);
+}
+
+// Text for the host's own readers: line feeds on POSIX, CR LF on Windows,
+// and nothing else changed.
+TEST(PutHostLines, LineEndsOfTheHost) {
+#ifdef _WIN32
+  const std::string expected = "a\r\n\r\nb c\r\n";
+#else
+  const std::string expected = "a\n\nb c\n";
+#endif
+  const fs::path path = fs::temp_directory_path() / ("host-lines-" + std::to_string(::getpid()) + ".txt");
+  std::FILE* out = std::fopen(path.string().c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(plat::PutHostLines(out, "a\n\nb c\n"), 0);
+  std::fclose(out);
+  std::ifstream in(path, std::ios::binary);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  fs::remove(path);
+  EXPECT_EQ(got, expected);
 }
