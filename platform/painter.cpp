@@ -103,4 +103,38 @@ std::string Painter::Paint(const Grid& grid, int col, int row, CursorShape shape
   return out;
 }
 
+std::string TooSmallMessage(int cols, int rows) {
+  return "the terminal has " + std::to_string(cols) + " columns and " + std::to_string(rows) +
+         " rows; it needs at least " + std::to_string(kScreenCols) + " columns and " +
+         std::to_string(kScreenRows - 1) + " rows";
+}
+
+// text in lines of at most width characters, broken at blanks; a word
+// longer than a line is cut.
+std::vector<std::string> WrapWords(const std::string& text, int width) {
+  std::vector<std::string> wrapped;
+  std::string line;
+  std::size_t at = 0;
+  const auto w = static_cast<std::size_t>(std::max(width, 1));
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    while (word.size() > w) {
+      if (!line.empty()) wrapped.push_back(std::move(line));
+      line.clear();
+      wrapped.push_back(word.substr(0, w));
+      word.erase(0, w);
+    }
+    if (!line.empty() && line.size() + 1 + word.size() > w) {
+      wrapped.push_back(std::move(line));
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) wrapped.push_back(line);
+  return wrapped;
+}
+
 }  // namespace plat

@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/textscreen.h"
 
@@ -84,6 +85,13 @@ class Painter {
   bool shape_known_ = false;
   CursorShape shape_ = CursorShape::Hidden;
 };
+
+// The note shown in place of the screen on a terminal smaller than 80 x 24.
+std::string TooSmallMessage(int cols, int rows);
+
+// text in lines of at most width characters, broken at blanks; a word
+// longer than a line is cut.
+std::vector<std::string> WrapWords(const std::string& text, int width);
 
 // The ANSI colour number (red 1, blue 4) of a PC colour (blue 1, red 4),
 // 0-7; the PC's 8-15 are the bright forms of 0-7.

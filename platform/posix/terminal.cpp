@@ -236,40 +236,6 @@ void TerminalSize(int fd, int& cols, int& rows) {
   }
 }
 
-std::string TooSmall(int cols, int rows) {
-  return "the terminal has " + std::to_string(cols) + " columns and " + std::to_string(rows) +
-         " rows; it needs at least " + std::to_string(kScreenCols) + " columns and " +
-         std::to_string(kScreenRows - 1) + " rows";
-}
-
-// text in lines of at most width characters, broken at blanks; a word
-// longer than a line is cut.
-std::vector<std::string> Wrap(const std::string& text, int width) {
-  std::vector<std::string> wrapped;
-  std::string line;
-  std::size_t at = 0;
-  const auto w = static_cast<std::size_t>(std::max(width, 1));
-  while (at < text.size()) {
-    std::size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    std::string word = text.substr(at, end - at);
-    at = end + 1;
-    while (word.size() > w) {
-      if (!line.empty()) wrapped.push_back(std::move(line));
-      line.clear();
-      wrapped.push_back(word.substr(0, w));
-      word.erase(0, w);
-    }
-    if (!line.empty() && line.size() + 1 + word.size() > w) {
-      wrapped.push_back(std::move(line));
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-  }
-  if (!line.empty()) wrapped.push_back(line);
-  return wrapped;
-}
-
 class TerminalScreen;
 TerminalScreen* g_screen = nullptr;
 
@@ -305,7 +271,7 @@ class TerminalScreen final : public TextScreen {
       if (!Painter::Fits(cols_, rows_)) {  // a note in place of the screen until it fits again
         std::string note = hide_;
         int r = 0;
-        for (const std::string& line : Wrap(TooSmall(cols_, rows_), cols_)) {
+        for (const std::string& line : WrapWords(TooSmallMessage(cols_, rows_), cols_)) {
           if (r >= rows_) break;
           note += move_(r++, 0) + line;
         }
@@ -555,7 +521,7 @@ std::unique_ptr<TextScreen> OpenTerminalScreen(std::string& error) {
 
   int cols = 0, rows = 0;
   TerminalSize(out, cols, rows);
-  if (!Painter::Fits(cols, rows)) return fail(TooSmall(cols, rows));
+  if (!Painter::Fits(cols, rows)) return fail(TooSmallMessage(cols, rows));
 
   termios cooked{};
   if (tcgetattr(in, &cooked) != 0)

@@ -28,48 +28,12 @@
 
 #include "platform/consolekeys.h"
 #include "platform/cp437.h"
+#include "platform/painter.h"
 #include "platform/textscreen.h"
 #include "platform/win/host.h"
 
 namespace plat {
 namespace {
-
-std::string TooSmall(int cols, int rows) {
-  return "the terminal has " + std::to_string(cols) + " columns and " + std::to_string(rows) +
-         " rows; it needs at least " + std::to_string(kScreenCols) + " columns and " +
-         std::to_string(kScreenRows - 1) + " rows";
-}
-
-bool Fits(int cols, int rows) { return cols >= kScreenCols && rows >= kScreenRows - 1; }
-
-// text in lines of at most width characters, broken at blanks; a word
-// longer than a line is cut.
-std::vector<std::string> Wrap(const std::string& text, int width) {
-  std::vector<std::string> lines;
-  const auto w = static_cast<std::size_t>(std::max(width, 1));
-  std::string line;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    std::string word = text.substr(at, end - at);
-    at = end + 1;
-    while (word.size() > w) {
-      if (!line.empty()) lines.push_back(std::move(line));
-      line.clear();
-      lines.push_back(word.substr(0, w));
-      word.erase(0, w);
-    }
-    if (!line.empty() && line.size() + 1 + word.size() > w) {
-      lines.push_back(std::move(line));
-      line.clear();
-    }
-    if (!line.empty()) line += ' ';
-    line += word;
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
-}
 
 // The visible part of a buffer: its window.
 bool WindowOf(HANDLE buffer, int& cols, int& rows) {
@@ -192,7 +156,7 @@ class ConsoleScreen final : public TextScreen {
  private:
   void Paint() {
     if (!valid_) Clear();
-    if (!Fits(cols_, rows_)) {
+    if (!Painter::Fits(cols_, rows_)) {
       if (!valid_) ShowTooSmall();
       valid_ = true;
       return;
@@ -250,7 +214,7 @@ class ConsoleScreen final : public TextScreen {
   // In place of the screen, until the window is large enough again.
   void ShowTooSmall() {
     int y = 0;
-    for (const std::string& line : Wrap(TooSmall(cols_, rows_), cols_)) {
+    for (const std::string& line : WrapWords(TooSmallMessage(cols_, rows_), cols_)) {
       if (y >= rows_) break;
       std::wstring text(line.begin(), line.end());
       DWORD done = 0;
@@ -368,8 +332,8 @@ std::unique_ptr<TextScreen> OpenTerminalScreen(std::string& error) {
     error = "cannot read the size of the console window";
     return nullptr;
   }
-  if (!Fits(cols, rows)) {
-    error = TooSmall(cols, rows);
+  if (!Painter::Fits(cols, rows)) {
+    error = TooSmallMessage(cols, rows);
     return nullptr;
   }
 
