@@ -24,6 +24,16 @@ case $what in
   stop)
     wineserver -k </dev/null >/dev/null 2>&1 || true
     wineserver -w </dev/null >/dev/null 2>&1 || true
+    # The server's folder for this prefix (named after the prefix's device
+    # and inode, in a temporary folder of its own) goes with it.
+    if [ -d "$WINEPREFIX" ]; then
+      server=$(printf 'server-%s-%x' "$(stat -c %D "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+      for dir in /tmp/wine-*/"$server" /tmp/.wine-"$(id -u)"/"$server"; do
+        [ -d "$dir" ] && [ -O "$dir" ] || continue
+        rm -rf "$dir"
+        rmdir "$(dirname "$dir")" 2>/dev/null || true
+      done
+    fi
     ;;
   *)
     echo "wine.sh: start or stop, not $what" >&2
