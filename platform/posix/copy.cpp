@@ -118,16 +118,6 @@ std::int64_t CopyChunk(File& in, File& out, std::size_t n) {
   }
 }
 
-bool CopyNotSupported(int error) {
-  return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP;
-}
-
-std::int64_t ReadChunk(File& in, void* buf, std::size_t n) {
-  std::int64_t got = in.Read(buf, n);
-  if (got > 0) AfterTaking(in.fd());
-  return got;
-}
-
 int VisitRange(File& f, std::int64_t offset, std::int64_t len, RangeVisitor visit, void* context) {
   if (len <= 0) return 0;
   // A window of the file at a time: the pages mapped count as the

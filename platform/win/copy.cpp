@@ -19,16 +19,6 @@ std::int64_t CopyChunk(File& in, File& out, std::size_t n) {
   return -1;
 }
 
-bool CopyNotSupported(int error) {
-  return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP;
-}
-
-std::int64_t ReadChunk(File& in, void* buf, std::size_t n) {
-  std::int64_t got = in.Read(buf, n);
-  if (got > 0) AfterTaking(in.fd());
-  return got;
-}
-
 // The range is read into a buffer a block at a time: a file that ends
 // before the range does reads short, and one cut short while a block was
 // visited is caught by its length afterwards.

@@ -74,25 +74,6 @@ FileInfo Inspect(const std::string& path, bool follow) {
   return info;
 }
 
-bool SameFile(const FileInfo& a, const FileInfo& b) {
-  return a.kind != FileInfo::kMissing && b.kind != FileInfo::kMissing && a.device == b.device &&
-         a.inode == b.inode;
-}
-
-const char* KindText(FileInfo::Kind kind) {
-  switch (kind) {
-    case FileInfo::kMissing: return "missing";
-    case FileInfo::kRegular: return "a file";
-    case FileInfo::kFolder: return "a folder";
-    case FileInfo::kLink: return "a symbolic link";
-    case FileInfo::kFifo: return "a FIFO";
-    case FileInfo::kDevice: return "a device";
-    case FileInfo::kSocket: return "a socket";
-    case FileInfo::kOther: break;
-  }
-  return "not an ordinary file";
-}
-
 int OpenRegular(const std::string& path, File& out) {
   auto found = ResolveName(path);
   if (!found) return ENOENT;
