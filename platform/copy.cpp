@@ -1,8 +1,11 @@
 // What is the same on every host about copying a chunk: which errors mean
-// the kernel cannot copy, and a read through memory that tells the test hook.
+// the kernel cannot copy, a read through memory that tells the test hook,
+// and a range of a file visited by reading it.
 #include "platform/copy.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "platform/changehook.h"
 
@@ -16,6 +19,27 @@ std::int64_t ReadChunk(File& in, void* buf, std::size_t n) {
   std::int64_t got = in.Read(buf, n);
   if (got > 0) AfterTaking(in.fd());
   return got;
+}
+
+// The range is read into a buffer a block at a time: a file that ends
+// before the range does reads short, and one cut short while a block was
+// visited is caught by its length afterwards.
+int VisitRangeByReading(File& f, std::int64_t offset, std::int64_t len, RangeVisitor visit, void* context) {
+  if (len <= 0) return 0;
+  std::vector<unsigned char> buf(static_cast<std::size_t>(std::min<std::int64_t>(len, 256 << 10)));
+  while (len > 0) {
+    auto n = static_cast<std::size_t>(std::min<std::int64_t>(len, static_cast<std::int64_t>(buf.size())));
+    std::int64_t got = f.ReadAt(buf.data(), n, offset);
+    if (got < 0) return errno;
+    if (got != static_cast<std::int64_t>(n)) return EFAULT;
+    visit(context, buf.data(), n);
+    std::int64_t now = f.Length();
+    if (now < 0) return errno;
+    if (now < offset + got) return EFAULT;
+    offset += got;
+    len -= got;
+  }
+  return 0;
 }
 
 }  // namespace plat

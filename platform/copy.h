@@ -42,6 +42,11 @@ std::int64_t ReadChunk(File& in, void* buf, std::size_t n);
 using RangeVisitor = void (*)(void* context, const unsigned char* bytes, std::size_t n);
 int VisitRange(File& f, std::int64_t offset, std::int64_t len, RangeVisitor visit, void* context);
 
+// VisitRange without a mapping: the range read into a buffer a block at a
+// time, the same results (EFAULT for a file that ends before the range or is
+// cut short under a visit).  Where a host has no mapping, or a map fails.
+int VisitRangeByReading(File& f, std::int64_t offset, std::int64_t len, RangeVisitor visit, void* context);
+
 // Puts the file at path and its entry in its folder on the disk itself
 // (fsync of both), so neither is lost in a crash after this; 0 or an errno
 // value (a write-back error that surfaces only now included).

@@ -92,20 +92,6 @@ int ReachesTo(File& f, std::int64_t end) {
   return now < end ? EFAULT : 0;
 }
 
-int VisitByReading(File& f, std::int64_t offset, std::int64_t len, RangeVisitor visit, void* context) {
-  std::vector<unsigned char> buf(static_cast<std::size_t>(std::min<std::int64_t>(len, 256 << 10)));
-  while (len > 0) {
-    auto n = static_cast<std::size_t>(std::min<std::int64_t>(len, static_cast<std::int64_t>(buf.size())));
-    std::int64_t got = f.ReadAt(buf.data(), n, offset);
-    if (got < 0) return errno;
-    if (got != static_cast<std::int64_t>(n)) return EFAULT;
-    visit(context, buf.data(), n);
-    offset += got;
-    len -= got;
-  }
-  return 0;
-}
-
 }  // namespace
 
 std::int64_t CopyChunk(File& in, File& out, std::size_t n) {
@@ -132,7 +118,7 @@ int VisitRange(File& f, std::int64_t offset, std::int64_t len, RangeVisitor visi
     // Populated at once: the pages were just written and are in memory, and
     // one call maps them all instead of a fault every few pages.
     void* map = ::mmap(nullptr, span, PROT_READ, MAP_SHARED | MAP_POPULATE, f.fd(), start);
-    if (map == MAP_FAILED) return VisitByReading(f, offset, len, visit, context);
+    if (map == MAP_FAILED) return VisitRangeByReading(f, offset, len, visit, context);
     int err = GuardedVisit(static_cast<const unsigned char*>(map) + (offset - start), static_cast<std::size_t>(n),
                            visit, context);
     ::munmap(map, span);

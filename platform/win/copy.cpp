@@ -1,8 +1,6 @@
 #include "platform/copy.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <vector>
 
 #include "platform/changehook.h"
 #include "platform/win/host.h"
@@ -19,25 +17,9 @@ std::int64_t CopyChunk(File& in, File& out, std::size_t n) {
   return -1;
 }
 
-// The range is read into a buffer a block at a time: a file that ends
-// before the range does reads short, and one cut short while a block was
-// visited is caught by its length afterwards.
+// The range is read into a buffer: there is no mapping to look through.
 int VisitRange(File& f, std::int64_t offset, std::int64_t len, RangeVisitor visit, void* context) {
-  if (len <= 0) return 0;
-  std::vector<unsigned char> buf(static_cast<std::size_t>(std::min<std::int64_t>(len, 256 << 10)));
-  while (len > 0) {
-    auto n = static_cast<std::size_t>(std::min<std::int64_t>(len, static_cast<std::int64_t>(buf.size())));
-    std::int64_t got = f.ReadAt(buf.data(), n, offset);
-    if (got < 0) return errno;
-    if (got != static_cast<std::int64_t>(n)) return EFAULT;
-    visit(context, buf.data(), n);
-    std::int64_t now = f.Length();
-    if (now < 0) return errno;
-    if (now < offset + got) return EFAULT;
-    offset += got;
-    len -= got;
-  }
-  return 0;
+  return VisitRangeByReading(f, offset, len, visit, context);
 }
 
 int SyncToDisk(const std::string& path) {
