@@ -7,7 +7,9 @@ falls on all of them alike, and prints for each the median throughput and
 its ratio to cat's (and the same for the best run of each, which shows what
 the programs can do when the machine leaves them alone), the median CPU
 seconds (user + system, the whole process and what it waited for) and their
-ratio to cat's, and mendrix's peak resident memory.
+ratio to cat's, the least CPU seconds of any run (what the work itself
+costs, with the least of the machine's noise on it) with their ratio, and
+mendrix's peak resident memory.
 
     bench/combine_bench.py [--dir DIR] [--parts 8] [--part-mib 128] [--rounds 5]
                            [--mendrix build/release/bin/mendrix]
@@ -125,14 +127,18 @@ def main():
     print("download: %d parts x %d MiB in %s (%s, page cache warm), %d rounds, interleaved"
           % (args.parts, args.part_mib, folder, fs, args.rounds))
     cat_cpu = statistics.median(cpu["cat"])
-    print("| command | median GB/s | ratio to cat | best GB/s | best ratio | median CPU s | CPU ratio to cat |")
-    print("|---|---|---|---|---|---|---|")
+    cat_least = min(cpu["cat"])
+    print("| command | median GB/s | ratio to cat | best GB/s | best ratio | median CPU s | CPU ratio to cat "
+          "| least CPU s | least CPU ratio |")
+    print("|---|---|---|---|---|---|---|---|---|")
     for name in commands:
         rate = total / statistics.median(times[name])
         best = total / min(times[name])
         seconds = statistics.median(cpu[name])
-        print("| %s | %.2f | %.2fx | %.2f | %.2fx | %.3f | %.2fx |"
-              % (name, rate / 1e9, rate / cat_rate, best / 1e9, best / cat_best, seconds, seconds / cat_cpu))
+        least = min(cpu[name])
+        print("| %s | %.2f | %.2fx | %.2f | %.2fx | %.3f | %.2fx | %.3f | %.2fx |"
+              % (name, rate / 1e9, rate / cat_rate, best / 1e9, best / cat_best, seconds, seconds / cat_cpu,
+                 least, least / cat_least))
     for name in commands:
         print("  %s runs (s): %s" % (name, " ".join("%.3f" % x for x in times[name])))
         print("  %s CPU (s):  %s" % (name, " ".join("%.3f" % x for x in cpu[name])))

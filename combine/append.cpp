@@ -17,7 +17,7 @@ void AddToCheck(void* context, const unsigned char* bytes, std::size_t n) {
 
 }  // namespace
 
-PartAppender::PartAppender(plat::File& Out, bool kernel_copy) : Out_(Out), kernel_copy_(kernel_copy) {}
+PartAppender::PartAppender(plat::File& Out, bool kernel_copy) : Out_(Out), view_(Out), kernel_copy_(kernel_copy) {}
 
 bool PartAppender::Report(std::int64_t done, std::int64_t length) {
   return !progress_ || progress_(done, length);
@@ -75,7 +75,7 @@ AppendResult PartAppender::CopyInKernel(plat::File& In2, std::int64_t length) {
     }
     // Checked at once, in the target, while the bytes are still in this
     // core's cache.
-    if (int err = plat::VisitRange(Out_, out_end_ + copied, got, AddToCheck, &crc)) {
+    if (int err = view_.Visit(out_end_ + copied, got, AddToCheck, &crc)) {
       result.kind = err == EFAULT ? AppendResult::kTargetChanged : AppendResult::kWriteError;
       result.err = err;
       return result;

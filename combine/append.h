@@ -12,8 +12,8 @@
 // start.  When the kernel cannot copy between the two files, the part goes
 // through a buffer instead (read, check the buffer, write it).  A part or a
 // target cut short under the copy or the check is an error, never a short
-// copy.  Memory use is a mapped window of 1 MiB and at most one copy buffer,
-// whatever the size of the parts.
+// copy.  Memory use is one chunk of the target's pages mapped at a time and
+// at most one copy buffer, whatever the size of the parts.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/copy.h"
 #include "platform/files.h"
 
 namespace combine {
@@ -43,8 +44,9 @@ struct AppendResult {
 class PartAppender {
  public:
   // Big enough that the per-chunk calls cost little, small enough that the
-  // chunk is still in the core's cache when it is checked.
-  static constexpr std::size_t kChunk = 512 << 10;
+  // chunk is still in the core's cache when it is checked (measured best
+  // among 128 KiB to 1 MiB).
+  static constexpr std::size_t kChunk = 256 << 10;
   // How often progress is told.
   static constexpr std::int64_t kReportEvery = 16 << 20;
   // The buffer of a copy through memory.
@@ -74,6 +76,7 @@ class PartAppender {
   bool Report(std::int64_t done, std::int64_t length);
 
   plat::File& Out_;
+  plat::RangeView view_;  // the target, for checking what was copied into it
   std::int64_t out_end_ = 0;  // where the next part lands in the target
   bool kernel_copy_ = true;
   std::vector<unsigned char> copy_buf_;

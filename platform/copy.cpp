@@ -1,6 +1,6 @@
 // What is the same on every host about copying a chunk: which errors mean
 // the kernel cannot copy, a read through memory that tells the test hook,
-// and a range of a file visited by reading it.
+// a range of a file visited by reading it, and a single visit.
 #include "platform/copy.h"
 
 #include <algorithm>
@@ -40,6 +40,11 @@ int VisitRangeByReading(File& f, std::int64_t offset, std::int64_t len, RangeVis
     len -= got;
   }
   return 0;
+}
+
+int VisitRange(File& f, std::int64_t offset, std::int64_t len, RangeVisitor visit, void* context) {
+  RangeView view(f);
+  return view.Visit(offset, len, visit, context);
 }
 
 }  // namespace plat

@@ -42,6 +42,36 @@ std::int64_t ReadChunk(File& in, void* buf, std::size_t n);
 using RangeVisitor = void (*)(void* context, const unsigned char* bytes, std::size_t n);
 int VisitRange(File& f, std::int64_t offset, std::int64_t len, RangeVisitor visit, void* context);
 
+// VisitRange for one file, range after range, cheaply: one read-only mapping
+// of a long stretch of the file serves many visits, its pages are taken in
+// as the visit touches them and let go again right after, so the program's
+// memory grows by no more than one range whatever the stretch, and no
+// mapping is made or removed for each range.  Visit has VisitRange's
+// results.  The file must stay open while the view lives.
+class RangeView {
+ public:
+  // The stretch mapped at a time (rounded up to whole pages): address space
+  // only, never memory.
+  static constexpr std::int64_t kStretch = std::int64_t{64} << 20;
+
+  explicit RangeView(File& f, std::int64_t stretch = kStretch) : f_(f), stretch_(stretch) {}
+  ~RangeView();
+  RangeView(const RangeView&) = delete;
+  RangeView& operator=(const RangeView&) = delete;
+
+  int Visit(std::int64_t offset, std::int64_t len, RangeVisitor visit, void* context);
+
+ private:
+  void Unmap();
+
+  File& f_;
+  std::int64_t stretch_;
+  void* map_ = nullptr;  // the stretch mapped now, if any
+  std::int64_t map_start_ = 0;
+  std::int64_t map_len_ = 0;
+  bool guarded_ = false;  // a cut-short file's fault is caught while the view lives
+};
+
 // VisitRange without a mapping: the range read into a buffer a block at a
 // time, the same results (EFAULT for a file that ends before the range or is
 // cut short under a visit).  Where a host has no mapping, or a map fails.

@@ -46,25 +46,22 @@ void OnBusError(int sig, siginfo_t* info, void* context) {
   g_previous_bus.sa_handler(sig);
 }
 
-// Holds the handler in place for its lifetime.
-class BusGuard {
- public:
-  BusGuard() {
-    std::lock_guard<std::mutex> hold(g_guard_lock);
-    if (g_guard_users++ > 0) return;
-    struct sigaction sa {};
-    sa.sa_sigaction = OnBusError;
-    sa.sa_flags = SA_SIGINFO;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGBUS, &sa, &g_previous_bus);
-  }
-  ~BusGuard() {
-    std::lock_guard<std::mutex> hold(g_guard_lock);
-    if (--g_guard_users == 0) sigaction(SIGBUS, &g_previous_bus, nullptr);
-  }
-  BusGuard(const BusGuard&) = delete;
-  BusGuard& operator=(const BusGuard&) = delete;
-};
+// Puts the handler in place for one more user, and takes it away again
+// when the last one is done.
+void HoldBusHandler() {
+  std::lock_guard<std::mutex> hold(g_guard_lock);
+  if (g_guard_users++ > 0) return;
+  struct sigaction sa {};
+  sa.sa_sigaction = OnBusError;
+  sa.sa_flags = SA_SIGINFO;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGBUS, &sa, &g_previous_bus);
+}
+
+void ReleaseBusHandler() {
+  std::lock_guard<std::mutex> hold(g_guard_lock);
+  if (--g_guard_users == 0) sigaction(SIGBUS, &g_previous_bus, nullptr);
+}
 
 // Visits n mapped bytes; EFAULT when a page faults under the visit.
 int GuardedVisit(const unsigned char* bytes, std::size_t n, RangeVisitor visit, void* context) {
@@ -104,28 +101,53 @@ std::int64_t CopyChunk(File& in, File& out, std::size_t n) {
   }
 }
 
-int VisitRange(File& f, std::int64_t offset, std::int64_t len, RangeVisitor visit, void* context) {
-  if (len <= 0) return 0;
-  // A window of the file at a time: the pages mapped count as the
-  // program's memory, so a small one keeps it at a few MiB for any range.
-  constexpr std::int64_t kWindow = std::int64_t{1} << 20;
-  const std::int64_t page = ::sysconf(_SC_PAGESIZE);
-  BusGuard guard;
+RangeView::~RangeView() {
+  Unmap();
+  if (guarded_) ReleaseBusHandler();
+}
+
+void RangeView::Unmap() {
+  if (map_ != nullptr) ::munmap(map_, static_cast<std::size_t>(map_len_));
+  map_ = nullptr;
+}
+
+int RangeView::Visit(std::int64_t offset, std::int64_t len, RangeVisitor visit, void* context) {
+  // The stretch of the file mapped at a time is only address space, since
+  // pages are let go as soon as they have been visited; a long one needs a
+  // new mapping only every so many ranges.
+  static const std::int64_t page = ::sysconf(_SC_PAGESIZE);
+  const std::int64_t stretch = std::max<std::int64_t>(1, (stretch_ + page - 1) / page) * page;
+  if (!guarded_) {
+    HoldBusHandler();
+    guarded_ = true;
+  }
   while (len > 0) {
-    std::int64_t n = std::min(len, kWindow);
-    std::int64_t start = offset - offset % page;
-    auto span = static_cast<std::size_t>(offset + n - start);
-    // Populated at once: the pages were just written and are in memory, and
-    // one call maps them all instead of a fault every few pages.
-    void* map = ::mmap(nullptr, span, PROT_READ, MAP_SHARED | MAP_POPULATE, f.fd(), start);
-    if (map == MAP_FAILED) return VisitRangeByReading(f, offset, len, visit, context);
-    int err = GuardedVisit(static_cast<const unsigned char*>(map) + (offset - start), static_cast<std::size_t>(n),
-                           visit, context);
-    ::munmap(map, span);
+    if (map_ == nullptr || offset < map_start_ || offset >= map_start_ + map_len_) {
+      Unmap();
+      std::int64_t start = offset - offset % page;
+      // Mapped without taking the pages in: a touch takes in the pages
+      // around it as well, which costs less here than filling the whole
+      // stretch ahead or each range at once.  Mapping past the file's end
+      // is allowed; only touching there faults.
+      void* map = ::mmap(nullptr, static_cast<std::size_t>(stretch), PROT_READ, MAP_SHARED, f_.fd(), start);
+      if (map == MAP_FAILED) return VisitRangeByReading(f_, offset, len, visit, context);
+      map_ = map;
+      map_start_ = start;
+      map_len_ = stretch;
+    }
+    std::int64_t n = std::min(len, map_start_ + map_len_ - offset);
+    auto* bytes = static_cast<unsigned char*>(map_) + (offset - map_start_);
+    int err = GuardedVisit(bytes, static_cast<std::size_t>(n), visit, context);
+    // The visited pages leave the program's memory (they stay in the page
+    // cache); a page the next range shares is simply taken in again.
+    std::int64_t from = offset - offset % page;
+    std::int64_t to = std::min(map_start_ + map_len_, (offset + n + page - 1) / page * page);
+    ::madvise(static_cast<unsigned char*>(map_) + (from - map_start_), static_cast<std::size_t>(to - from),
+              MADV_DONTNEED);
     // A range past the file's end faults; a file that ends inside the
     // range's last page reads as zeros there, without a fault: the length
     // after the visit tells.
-    if (err == 0) err = ReachesTo(f, offset + n);
+    if (err == 0) err = ReachesTo(f_, offset + n);
     if (err != 0) return err;
     offset += n;
     len -= n;

@@ -18,8 +18,12 @@ std::int64_t CopyChunk(File& in, File& out, std::size_t n) {
 }
 
 // The range is read into a buffer: there is no mapping to look through.
-int VisitRange(File& f, std::int64_t offset, std::int64_t len, RangeVisitor visit, void* context) {
-  return VisitRangeByReading(f, offset, len, visit, context);
+RangeView::~RangeView() = default;
+
+void RangeView::Unmap() {}
+
+int RangeView::Visit(std::int64_t offset, std::int64_t len, RangeVisitor visit, void* context) {
+  return VisitRangeByReading(f_, offset, len, visit, context);
 }
 
 int SyncToDisk(const std::string& path) {

@@ -296,6 +296,96 @@ TEST(VisitRange, AFileCutShortUnderTheVisitIsAnError) {
   }
 }
 
+// One view, range after range, as the appender uses it: every range comes
+// back whole and in order whether it lies inside one mapped stretch,
+// straddles two, is longer than a stretch or goes back before the current
+// one; a range past the end is an error and the view goes on working.
+TEST(RangeView, HandsOverEachRangeWholeAcrossItsStretches) {
+  Scratch dir;
+  constexpr std::int64_t kPage = 4096;
+  const std::string bytes = fixture::Pattern(40 * kPage + 123, 11);
+  WriteFile(dir / "F", bytes);
+  plat::File f;
+  ASSERT_EQ(plat::OpenExisting((dir / "F").string(), f), 0);
+  plat::RangeView view(f, 3 * kPage);
+  const std::int64_t size = static_cast<std::int64_t>(bytes.size());
+  const struct {
+    std::int64_t offset, len;
+  } ranges[] = {
+      {0, 1},                        // the first byte
+      {1, kPage - 1},                // the rest of the first page
+      {kPage, 2 * kPage},            // up to the end of the first stretch exactly
+      {3 * kPage - 5, 10},           // straddling two stretches
+      {4 * kPage + 7, 7 * kPage},    // longer than a stretch
+      {kPage / 2, 100},              // back before the current stretch
+      {20 * kPage, 20 * kPage + 123},  // to the file's last byte
+  };
+  for (const auto& r : ranges) {
+    SCOPED_TRACE(::testing::Message() << r.offset << "+" << r.len);
+    std::string seen;
+    int err = view.Visit(
+        r.offset, r.len,
+        [](void* context, const unsigned char* p, std::size_t n) {
+          static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(p), n);
+        },
+        &seen);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(seen, bytes.substr(static_cast<std::size_t>(r.offset), static_cast<std::size_t>(r.len)));
+  }
+  std::uint32_t ignored = 0;
+  auto add = [](void* context, const unsigned char* p, std::size_t n) {
+    auto* crc = static_cast<std::uint32_t*>(context);
+    *crc = combine::FastCRC(p, n, *crc);
+  };
+  EXPECT_EQ(view.Visit(size - 10, 11, add, &ignored), EFAULT);
+  EXPECT_EQ(view.Visit(size + kPage, 1, add, &ignored), EFAULT);
+  std::uint32_t crc = 0;
+  EXPECT_EQ(view.Visit(0, size, add, &crc), 0);
+  EXPECT_EQ(crc, Crc(bytes));
+}
+
+#ifdef __linux__
+// What the program holds of the file stays at about one range, however much
+// of the file a view goes through: the pages visited are let go.
+TEST(RangeView, KeepsTheProgramsMemoryAtAboutOneRange) {
+  auto resident_kib = [] {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("RssFile:", 0) == 0) return std::stol(line.substr(8));
+    return -1L;
+  };
+  Scratch dir;
+  constexpr std::int64_t kSize = std::int64_t{48} << 20, kRange = 256 << 10;
+  const std::string bytes = fixture::Pattern(static_cast<std::size_t>(kSize), 3);
+  WriteFile(dir / "F", bytes);
+  plat::File f;
+  ASSERT_EQ(plat::OpenExisting((dir / "F").string(), f), 0);
+  const long before = resident_kib();
+  ASSERT_GE(before, 0);
+  struct Seen {
+    std::uint32_t crc = 0;
+    long most = 0;
+    decltype(resident_kib)* read;
+  } seen{0, 0, &resident_kib};
+  plat::RangeView view(f);
+  for (std::int64_t at = 0; at < kSize; at += kRange) {
+    ASSERT_EQ(view.Visit(
+                  at, kRange,
+                  [](void* context, const unsigned char* p, std::size_t n) {
+                    auto* s = static_cast<Seen*>(context);
+                    s->crc = combine::FastCRC(p, n, s->crc);
+                    s->most = std::max(s->most, (*s->read)());
+                  },
+                  &seen),
+              0);
+  }
+  EXPECT_EQ(seen.crc, Crc(bytes));
+  EXPECT_LT(seen.most - before, 4 * 1024) << "KiB of the file held at the most";
+  EXPECT_LT(resident_kib() - before, 1024) << "KiB of the file still held";
+}
+#endif
+
 TEST(SyncToDisk, FlushesAFileAndReportsAFailedFlush) {
   Scratch dir;
   WriteFile(dir / "DATA.ZIP", "abc");
