@@ -43,16 +43,17 @@ using RangeVisitor = void (*)(void* context, const unsigned char* bytes, std::si
 int VisitRange(File& f, std::int64_t offset, std::int64_t len, RangeVisitor visit, void* context);
 
 // VisitRange for one file, range after range, cheaply: one read-only mapping
-// of a long stretch of the file serves many visits, its pages are taken in
-// as the visit touches them and let go again right after, so the program's
-// memory grows by no more than one range whatever the stretch, and no
-// mapping is made or removed for each range.  Visit has VisitRange's
-// results.  The file must stay open while the view lives.
+// of a stretch of the file serves many visits instead of a mapping made and
+// removed for each range.  A visit's touch takes the pages in (the system
+// takes some of their neighbours along) and they are let go right after, so
+// the program's memory grows by about one range, never by more than the
+// stretch.  Visit has VisitRange's results.  The file must stay open while
+// the view lives.
 class RangeView {
  public:
-  // The stretch mapped at a time (rounded up to whole pages): address space
-  // only, never memory.
-  static constexpr std::int64_t kStretch = std::int64_t{64} << 20;
+  // The stretch mapped at a time, rounded up to whole pages: the most of
+  // the file the program can hold at once.
+  static constexpr std::int64_t kStretch = std::int64_t{4} << 20;
 
   explicit RangeView(File& f, std::int64_t stretch = kStretch) : f_(f), stretch_(stretch) {}
   ~RangeView();

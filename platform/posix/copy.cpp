@@ -112,9 +112,6 @@ void RangeView::Unmap() {
 }
 
 int RangeView::Visit(std::int64_t offset, std::int64_t len, RangeVisitor visit, void* context) {
-  // The stretch of the file mapped at a time is only address space, since
-  // pages are let go as soon as they have been visited; a long one needs a
-  // new mapping only every so many ranges.
   static const std::int64_t page = ::sysconf(_SC_PAGESIZE);
   const std::int64_t stretch = std::max<std::int64_t>(1, (stretch_ + page - 1) / page) * page;
   if (!guarded_) {
@@ -139,7 +136,9 @@ int RangeView::Visit(std::int64_t offset, std::int64_t len, RangeVisitor visit, 
     auto* bytes = static_cast<unsigned char*>(map_) + (offset - map_start_);
     int err = GuardedVisit(bytes, static_cast<std::size_t>(n), visit, context);
     // The visited pages leave the program's memory (they stay in the page
-    // cache); a page the next range shares is simply taken in again.
+    // cache); a page the next range shares is simply taken in again.  Pages
+    // before the range that a later touch takes along stay until the
+    // stretch is unmapped, which is what bounds the memory.
     std::int64_t from = offset - offset % page;
     std::int64_t to = std::min(map_start_ + map_len_, (offset + n + page - 1) / page * page);
     ::madvise(static_cast<unsigned char*>(map_) + (from - map_start_), static_cast<std::size_t>(to - from),

@@ -6,6 +6,11 @@
 
 #include <cerrno>
 #include <fstream>
+#include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "combine/crc32.h"
 #include "fixture.h"
@@ -345,44 +350,64 @@ TEST(RangeView, HandsOverEachRangeWholeAcrossItsStretches) {
 }
 
 #ifdef __linux__
-// What the program holds of the file stays at about one range, however much
-// of the file a view goes through: the pages visited are let go.
-TEST(RangeView, KeepsTheProgramsMemoryAtAboutOneRange) {
+// What the program holds of the file stays at a few MiB, however much of the
+// file a view goes through: the pages visited are let go.  On the scratch
+// folder's file system and on a tmpfs, whose pages are taken in
+// differently.
+TEST(RangeView, KeepsTheProgramsMemoryAtAFewMiB) {
   auto resident_kib = [] {
     std::ifstream status("/proc/self/status");
     std::string line;
+    long total = 0;
     while (std::getline(status, line))
-      if (line.rfind("RssFile:", 0) == 0) return std::stol(line.substr(8));
-    return -1L;
+      if (line.rfind("RssFile:", 0) == 0 || line.rfind("RssShmem:", 0) == 0) total += std::stol(line.substr(9));
+    return total;
   };
   Scratch dir;
+  std::vector<std::filesystem::path> files = {dir / "F"};
+  char shm[] = "/dev/shm/range-view-XXXXXX";
+  int fd = ::mkstemp(shm);
+  if (fd >= 0) {
+    ::close(fd);
+    files.emplace_back(shm);
+  }
   constexpr std::int64_t kSize = std::int64_t{48} << 20, kRange = 256 << 10;
   const std::string bytes = fixture::Pattern(static_cast<std::size_t>(kSize), 3);
-  WriteFile(dir / "F", bytes);
-  plat::File f;
-  ASSERT_EQ(plat::OpenExisting((dir / "F").string(), f), 0);
-  const long before = resident_kib();
-  ASSERT_GE(before, 0);
-  struct Seen {
-    std::uint32_t crc = 0;
-    long most = 0;
-    decltype(resident_kib)* read;
-  } seen{0, 0, &resident_kib};
-  plat::RangeView view(f);
-  for (std::int64_t at = 0; at < kSize; at += kRange) {
-    ASSERT_EQ(view.Visit(
-                  at, kRange,
-                  [](void* context, const unsigned char* p, std::size_t n) {
-                    auto* s = static_cast<Seen*>(context);
-                    s->crc = combine::FastCRC(p, n, s->crc);
-                    s->most = std::max(s->most, (*s->read)());
-                  },
-                  &seen),
-              0);
+  for (const auto& path : files) {
+    SCOPED_TRACE(path.string());
+    // The file grows range by range under the view, as the target does.
+    WriteFile(path, "");
+    std::ofstream grow(path, std::ios::binary | std::ios::app);
+    plat::File f;
+    ASSERT_EQ(plat::OpenExisting(path.string(), f), 0);
+    const long before = resident_kib();
+    struct Seen {
+      std::uint32_t crc = 0;
+      long most = 0;
+      decltype(resident_kib)* read;
+    } seen{0, 0, &resident_kib};
+    {
+      plat::RangeView view(f);
+      for (std::int64_t at = 0; at < kSize; at += kRange) {
+        grow.write(bytes.data() + at, kRange);
+        ASSERT_TRUE(grow.flush());
+        ASSERT_EQ(view.Visit(
+                      at, kRange,
+                      [](void* context, const unsigned char* p, std::size_t n) {
+                        auto* s = static_cast<Seen*>(context);
+                        s->crc = combine::FastCRC(p, n, s->crc);
+                        s->most = std::max(s->most, (*s->read)());
+                      },
+                      &seen),
+                  0);
+      }
+    }
+    EXPECT_EQ(seen.crc, Crc(bytes));
+    // Some slack for the program's own code, read in as it first runs.
+    EXPECT_LE(seen.most - before, 6 * 1024) << "KiB held at the most";
+    EXPECT_LT(resident_kib() - before, 1024) << "KiB still held after the view";
   }
-  EXPECT_EQ(seen.crc, Crc(bytes));
-  EXPECT_LT(seen.most - before, 4 * 1024) << "KiB of the file held at the most";
-  EXPECT_LT(resident_kib() - before, 1024) << "KiB of the file still held";
+  if (files.size() > 1) std::filesystem::remove(files.back());
 }
 #endif
 
