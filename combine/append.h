@@ -12,8 +12,8 @@
 // start.  When the kernel cannot copy between the two files, the part goes
 // through a buffer instead (read, check the buffer, write it).  A part or a
 // target cut short under the copy or the check is an error, never a short
-// copy.  Memory use is one chunk of the target's pages mapped at a time and
-// at most one copy buffer, whatever the size of the parts.
+// copy.  Memory use is at most a few MiB of the target's pages mapped at a
+// time and at most one copy buffer, whatever the size of the parts.
 #pragma once
 
 #include <cstdint>
