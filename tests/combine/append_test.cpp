@@ -349,12 +349,14 @@ TEST(RangeView, HandsOverEachRangeWholeAcrossItsStretches) {
   EXPECT_EQ(crc, Crc(bytes));
 }
 
-#ifdef __linux__
 // What the program holds of the file stays at a few MiB, however much of the
 // file a view goes through: the pages visited are let go.  On the scratch
 // folder's file system and on a tmpfs, whose pages are taken in
 // differently.
 TEST(RangeView, KeepsTheProgramsMemoryAtAFewMiB) {
+#ifndef __linux__
+  GTEST_SKIP() << "the resident memory is read from Linux's /proc (Windows reads the range into a buffer anyway)";
+#else
   auto resident_kib = [] {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -367,8 +369,15 @@ TEST(RangeView, KeepsTheProgramsMemoryAtAFewMiB) {
   std::vector<std::filesystem::path> files = {dir / "F"};
   char shm[] = "/dev/shm/range-view-XXXXXX";
   int fd = ::mkstemp(shm);
+  struct Remove {
+    std::string path;
+    ~Remove() {
+      if (!path.empty()) ::unlink(path.c_str());
+    }
+  } remove_shm;
   if (fd >= 0) {
     ::close(fd);
+    remove_shm.path = shm;
     files.emplace_back(shm);
   }
   constexpr std::int64_t kSize = std::int64_t{48} << 20, kRange = 256 << 10;
@@ -407,9 +416,8 @@ TEST(RangeView, KeepsTheProgramsMemoryAtAFewMiB) {
     EXPECT_LE(seen.most - before, 6 * 1024) << "KiB held at the most";
     EXPECT_LT(resident_kib() - before, 1024) << "KiB still held after the view";
   }
-  if (files.size() > 1) std::filesystem::remove(files.back());
-}
 #endif
+}
 
 TEST(SyncToDisk, FlushesAFileAndReportsAFailedFlush) {
   Scratch dir;
