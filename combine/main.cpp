@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -21,6 +22,8 @@
 #include "platform/copy.h"
 #include "platform/fileinfo.h"
 #include "platform/files.h"
+#include "platform/options.h"
+#include "platform/report.h"
 #include "platform/signals.h"
 #include "platform/stdstreams.h"
 #include "platform/version.h"
@@ -47,6 +50,25 @@ enum Status {
   kNotDeleted = 7,      // built, but a part or the control file could not be deleted
   kUsage = 64,          // the command line was refused
 };
+
+// A failure again as one line on standard error, for a script that reads
+// it while the transcript goes to a file or a pipe.
+void Failure(const std::string& text) { plat::SayFailure("mendrix", text); }
+
+// A failure's text on standard output, and its first line as the failure.
+[[gnu::format(printf, 1, 2)]] void Report(const char* format, ...) {
+  std::va_list args, again;
+  va_start(args, format);
+  va_copy(again, args);
+  int size = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  std::fputs(text.c_str(), stdout);
+  std::size_t start = text.find_first_not_of('\n');
+  if (start != std::string::npos) Failure(text.substr(start, text.find('\n', start) - start));
+}
 
 // Everything a control file can hold for 999 parts fits well in this.
 constexpr std::size_t kControlReadLimit = 128 * 1024;
@@ -89,6 +111,7 @@ void MissingReport(int n, const std::string& FPart, const ControlFile& ctl, cons
   std::printf("or redownload part:\n");
   std::printf("   file: %s\n", Printable(ctl.FName).c_str());
   PartLines(n, e);
+  Failure("part " + std::to_string(n) + " (" + Printable(FPart) + ") is missing");
 }
 
 void WrongSizeReport(int n, const std::string& FPart, const PartEntry& e, std::int64_t actual) {
@@ -97,21 +120,27 @@ void WrongSizeReport(int n, const std::string& FPart, const PartEntry& e, std::i
   std::printf("  actual size: %" PRId64 "\n\n", actual);
   std::printf("Please redownload part:\n");
   PartLines(n, e);
+  Failure("part " + std::to_string(n) + " (" + Printable(FPart) + ") is " + std::to_string(actual) +
+          " bytes long, not " + std::to_string(e.length));
 }
 
-void BadCrcReport(int n, const PartEntry& e) {
+void BadCrcReport(int n, const PartEntry& e, const std::string& FPart) {
   std::printf("\n\nPart %d failed CRC check!\n", n);
   std::printf("\nPlease redownload part:\n");
   PartLines(n, e);
+  Failure("part " + std::to_string(n) + " (" + Printable(FPart) + ") failed its check value");
 }
 
 void UnreadableReport(int n, const std::string& FPart, int err) {
   std::printf("\n\nPart %d (%s) could not be read: %s\n", n, Printable(FPart).c_str(), plat::ErrorText(err).c_str());
+  Failure("part " + std::to_string(n) + " (" + Printable(FPart) + ") could not be read: " + plat::ErrorText(err));
 }
 
 void NotUsableReport(int n, const std::string& FPart, plat::FileInfo::Kind kind) {
   std::printf("\n\nPart %d (%s) is not a usable part: it is %s, not an ordinary file.\n", n,
               Printable(FPart).c_str(), plat::KindText(kind));
+  Failure("part " + std::to_string(n) + " (" + Printable(FPart) + ") is " + plat::KindText(kind) +
+          ", not an ordinary file");
 }
 
 // The report for a part that LookAtPart found bad; gives the run's status.
@@ -121,7 +150,7 @@ int ReportBadPart(int n, const std::string& FPart, const ControlFile& ctl, const
     case PartState::kWrongSize: WrongSizeReport(n, FPart, e, s.actual); return kPartWrongSize;
     case PartState::kNotUsable: NotUsableReport(n, FPart, s.file_kind); return kIoError;
     case PartState::kUnreadable: UnreadableReport(n, FPart, s.err); return kIoError;
-    case PartState::kBadCrc: BadCrcReport(n, e); return kPartBadCrc;
+    case PartState::kBadCrc: BadCrcReport(n, e, FPart); return kPartBadCrc;
     case PartState::kGood: break;
   }
   return kBuilt;
@@ -162,26 +191,26 @@ int CheckTarget(const std::string& control, const ControlFile& ctl) {
   std::string target = Printable(ctl.FName);
   plat::FileInfo there = plat::Inspect(ctl.FName, false);
   if (there.kind == plat::FileInfo::kLink) {
-    std::printf("%s is a symbolic link; Mendrix does not write through it.\nNothing was changed.\n", target.c_str());
+    Report("%s is a symbolic link; Mendrix does not write through it.\nNothing was changed.\n", target.c_str());
     return kBadControlFile;
   }
   if (there.kind != plat::FileInfo::kMissing && there.kind != plat::FileInfo::kRegular &&
       there.kind != plat::FileInfo::kFolder) {
-    std::printf("%s is %s, not an ordinary file.\nNothing was changed.\n", target.c_str(), plat::KindText(there.kind));
+    Report("%s is %s, not an ordinary file.\nNothing was changed.\n", target.c_str(), plat::KindText(there.kind));
     return kBadControlFile;
   }
   if (there.kind == plat::FileInfo::kRegular) {
     // Another name for the control file or a part (a hard link, another
     // letter case) would be emptied by the creation of the target.
     if (plat::SameFile(there, plat::Inspect(control, true))) {
-      std::printf("%s is the same file as the control file %s.\nNothing was changed.\n", target.c_str(),
+      Report("%s is the same file as the control file %s.\nNothing was changed.\n", target.c_str(),
                   Printable(control).c_str());
       return kBadControlFile;
     }
     for (int n = 1; n <= ctl.Parts; ++n) {
       std::string FPart = combine::PartName(ctl.FName, n);
       if (plat::SameFile(there, plat::Inspect(FPart, true))) {
-        std::printf("%s is the same file as part %d (%s).\nNothing was changed.\n", target.c_str(), n,
+        Report("%s is the same file as part %d (%s).\nNothing was changed.\n", target.c_str(), n,
                     Printable(FPart).c_str());
         return kBadControlFile;
       }
@@ -195,7 +224,7 @@ int CheckTarget(const std::string& control, const ControlFile& ctl) {
   std::int64_t needed = total > given_back ? total - given_back : 0;
   auto free = plat::FreeSpace(".");
   if (free && needed > *free) {
-    std::printf("Not enough space for %s: %" PRId64 " bytes are needed, %" PRId64 " are free.\nNothing was changed.\n",
+    Report("Not enough space for %s: %" PRId64 " bytes are needed, %" PRId64 " are free.\nNothing was changed.\n",
                 target.c_str(), needed, *free);
     return kIoError;
   }
@@ -206,7 +235,7 @@ int CheckTarget(const std::string& control, const ControlFile& ctl) {
 // that passed, the run ends by that signal, and no part is deleted.
 [[noreturn]] void Interrupted(int sig, plat::File& Out, const ControlFile& ctl, int passed, std::int64_t passed_end) {
   Out.Truncate(passed_end);
-  std::printf("\n\nInterrupted: %s cut back to the parts that passed (%d of %d); no part was deleted.\n",
+  Report("\n\nInterrupted: %s cut back to the parts that passed (%d of %d); no part was deleted.\n",
               Printable(ctl.FName).c_str(), passed, static_cast<int>(ctl.Parts));
   std::fflush(stdout);
   plat::EndBySignal(sig);
@@ -237,23 +266,23 @@ Copied CopyPart(int n, const std::string& FPart, const ControlFile& ctl, const P
     case combine::AppendResult::kStopped:
       return Copied::kStopped;
     case combine::AppendResult::kShortPart:
-      std::printf("\n\nPart %d (%s) became shorter while it was copied.\n", n, part.c_str());
+      Report("\n\nPart %d (%s) became shorter while it was copied.\n", n, part.c_str());
       break;
     case combine::AppendResult::kGrewPart:
-      std::printf("\n\nPart %d (%s) became longer while it was copied.\n", n, part.c_str());
+      Report("\n\nPart %d (%s) became longer while it was copied.\n", n, part.c_str());
       break;
     case combine::AppendResult::kReadError:
       UnreadableReport(n, FPart, r.err);
       break;
     case combine::AppendResult::kWriteError:
-      std::printf("\n\nCould not write part %d to %s: %s\n", n, Printable(ctl.FName).c_str(),
+      Report("\n\nCould not write part %d to %s: %s\n", n, Printable(ctl.FName).c_str(),
                   plat::ErrorText(r.err).c_str());
       return Copied::kWriteFailed;
     case combine::AppendResult::kTargetChanged:
-      std::printf("\n\n%s was cut short by another program while part %d went in.\n", Printable(ctl.FName).c_str(), n);
+      Report("\n\n%s was cut short by another program while part %d went in.\n", Printable(ctl.FName).c_str(), n);
       return Copied::kWriteFailed;
     case combine::AppendResult::kNoMemory:
-      std::printf("\n\nNot enough memory to copy part %d (%s).\n", n, part.c_str());
+      Report("\n\nNot enough memory to copy part %d (%s).\n", n, part.c_str());
       return Copied::kWriteFailed;
   }
   return Copied::kBadPart;
@@ -266,7 +295,7 @@ bool DeleteParts(const std::string& control, const ControlFile& ctl) {
   auto remove = [&](const std::string& name) {
     int err = plat::Delete(name);
     if (err == 0 || err == ENOENT) return;  // an empty part may never have been there
-    std::printf("\nCould not delete %s: %s", Printable(name).c_str(), plat::ErrorText(err).c_str());
+    Report("\nCould not delete %s: %s", Printable(name).c_str(), plat::ErrorText(err).c_str());
     all = false;
   };
   remove(control);
@@ -277,11 +306,17 @@ bool DeleteParts(const std::string& control, const ControlFile& ctl) {
 // Asks whether to delete the parts; true for an answer starting with y or Y.
 bool AskToDelete() {
   const char* question = "\nShould Mendrix delete the parts now? ";
-  std::printf("%s", question);
-  std::fflush(stdout);
-  // Output to a file or a pipe while someone sits at the keyboard: show the
-  // question where it can be seen.
-  if (!plat::IsTerminal(stdout) && plat::IsTerminal(stdin)) std::fprintf(stderr, "%s", question + 1);
+  // Output to a file or a pipe while someone sits at the keyboard: the
+  // question goes where it is seen, and only there (through tee it would
+  // show twice).
+  if (!plat::IsTerminal(stdout) && plat::IsTerminal(stdin)) {
+    std::fflush(stdout);
+    std::fputs(question + 1, stderr);
+    std::fflush(stderr);
+  } else {
+    std::printf("%s", question);
+    std::fflush(stdout);
+  }
   std::string answer;
   plat::ReadInputLine(answer);
   char response = answer.empty() ? '\0' : answer[0];
@@ -296,7 +331,7 @@ int Run(std::string control, CommandLine::Answer answer) {
   if (control.empty()) {
     std::vector<std::string> found = plat::FindAll(".", "*.CTL");
     if (found.empty()) {
-      std::printf("No control file found in this directory.\n\n");
+      Report("No control file found in this directory.\n\n");
       return kNoControlFile;
     }
     control = found.front();
@@ -307,16 +342,16 @@ int Run(std::string control, CommandLine::Answer answer) {
   int err = 0;
   ControlFile ctl;
   if (!ReadControlBytes(control, bytes, err)) {
-    std::printf("Could not read the control file %s: %s\n", Printable(control).c_str(), plat::ErrorText(err).c_str());
+    Report("Could not read the control file %s: %s\n", Printable(control).c_str(), plat::ErrorText(err).c_str());
     return kBadControlFile;
   }
   if (!combine::ReadControlFile(bytes, ctl, why)) {
-    std::printf("The control file %s is not usable, %s.\nNothing was changed.\n", Printable(control).c_str(),
+    Report("The control file %s is not usable, %s.\nNothing was changed.\n", Printable(control).c_str(),
                 Printable(why).c_str());
     return kBadControlFile;
   }
   if (combine::SameDosName(ctl.FName, control)) {
-    std::printf("The control file %s names itself as the file to build.\nNothing was changed.\n",
+    Report("The control file %s names itself as the file to build.\nNothing was changed.\n",
                 Printable(control).c_str());
     return kBadControlFile;
   }
@@ -327,7 +362,7 @@ int Run(std::string control, CommandLine::Answer answer) {
   plat::CatchStopSignals();
   plat::File Out;
   if ((err = plat::CreateEmpty(ctl.FName, Out)) != 0) {
-    std::printf("Could not create %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
+    Report("Could not create %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
     return kIoError;
   }
 
@@ -358,7 +393,7 @@ int Run(std::string control, CommandLine::Answer answer) {
       if (copied == Copied::kBadPart) {
         status = kIoError;
       } else if (newcrc != e.crc) {
-        BadCrcReport(n, e);
+        BadCrcReport(n, e, FPart);
         status = kPartBadCrc;
       }
     }
@@ -376,7 +411,7 @@ int Run(std::string control, CommandLine::Answer answer) {
   plat::ReleaseStopSignals();
 
   if ((err = Out.Close()) != 0) {
-    std::printf("\nCould not finish writing %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
+    Report("\nCould not finish writing %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
     return kIoError;
   }
   std::printf("\n%s built successfully!\n", Printable(ctl.FName).c_str());
@@ -386,7 +421,7 @@ int Run(std::string control, CommandLine::Answer answer) {
   if (yes) {
     // On the disk itself before the only other copy of its bytes goes.
     if ((err = plat::SyncToDisk(ctl.FName)) != 0) {
-      std::printf("\nCould not put %s on the disk: %s\nNothing was deleted.\n", Printable(ctl.FName).c_str(),
+      Report("\nCould not put %s on the disk: %s\nNothing was deleted.\n", Printable(ctl.FName).c_str(),
                   plat::ErrorText(err).c_str());
       return kIoError;
     }
@@ -440,7 +475,7 @@ int main(int argc, char** argv) {
   int status = kBuilt;
   std::string control;
   if (!cl.error.empty()) {
-    std::fprintf(stderr, "mendrix: %s\n%s", Printable(cl.error).c_str(), combine::kUsage);
+    std::fputs(plat::RefusalText("mendrix", Printable(cl.error)).c_str(), stderr);
     return kUsage;
   }
   if (cl.help) {
@@ -454,9 +489,10 @@ int main(int argc, char** argv) {
       status = Run(control, cl.answer);
     } catch (const std::bad_alloc&) {
       std::printf("\n\nNot enough memory to go on; nothing was deleted.\n");
+      if (!plat::IsTerminal(stdout)) std::fputs("mendrix: not enough memory to go on\n", stderr);
       status = kIoError;
     }
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return status == kBuilt ? kIoError : status;
+  if (plat::FinishOutput("mendrix") != 0) return status == kBuilt ? kIoError : status;
   return status;
 }

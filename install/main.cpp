@@ -1,14 +1,17 @@
 // vanstow: the system operator's installer for Tavrin on a PCBoard board.
-// Run from the folder that holds the Tavrin files, without arguments; only
+// Run in the folder that holds the Tavrin files, without arguments; only
 // --help and --version are understood, and answered before any terminal is
 // touched.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include "install/finaltext.h"
 #include "install/run.h"
 #include "platform/dirs.h"
+#include "platform/options.h"
+#include "platform/report.h"
 #include "platform/self.h"
 #include "platform/stdstreams.h"
 #include "platform/textscreen.h"
@@ -17,41 +20,39 @@
 
 namespace {
 
-constexpr int EXIT_USAGE = 64;
-
-constexpr char USAGE[] = "usage: vanstow [-h | -V]\n";
-
 constexpr char HELP[] =
+    "Usage: vanstow [-h | -V]\n"
     "\n"
-    "Installs Tavrin on a PCBoard board.  Run it without arguments, from the\n"
-    "folder that holds the Tavrin files, on a terminal of at least 80 columns\n"
-    "and 24 rows.  PCBOARD.DAT is taken from PCBDAT, else looked for in the\n"
-    "current folder, on the PATH and on the drives mapped by DOSDRIVES.\n"
+    "Installs Tavrin on a PCBoard board.  Run it without arguments, in the\n"
+    "folder that holds the Tavrin files (TAVRIN.EXE, TAVRIN.PPE, mendrix and\n"
+    "peekrow; the installed /usr/sbin/vanstow is run there), on a terminal of\n"
+    "at least 80 columns and 24 rows.  PCBOARD.DAT is taken from PCBDAT, else\n"
+    "looked for in the current folder, on the PATH and on the drives mapped by\n"
+    "DOSDRIVES.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
+    "On Windows, /? shows this help too.\n"
     "\n"
-    "See vanstow(8).\n";
+    "Exit status: 0 installed; 1 an error, or the installation was aborted;\n"
+    "64 bad command line.  See vanstow(8).\n";
 
-bool Print(const char* text) { return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0; }
-
-int Refuse(const char* what, const char* arg) {
-  std::fprintf(stderr, "vanstow: %s: %s\n%s", what, arg, USAGE);
-  return EXIT_USAGE;
-}
+bool Print(const std::string& text) { return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0; }
 
 // The command line, read before anything else: the exit status of a run that
-// ends here (help, version or a bad argument), or -1 to go on and install.
-// The first argument decides.
+// ends here (help, version or a refused command line), or -1 to go on and
+// install.
 int ReadArguments(int argc, char** argv) {
-  if (argc < 2) return -1;
-  const char* arg = argv[1];
-  if (std::strcmp(arg, "--") == 0) return argc == 2 ? -1 : Refuse("unexpected argument", argv[2]);
-  if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) return Print(USAGE) && Print(HELP) ? 0 : 1;
-  if (std::strcmp(arg, "-V") == 0 || std::strcmp(arg, "--version") == 0) {
-    return std::printf("vanstow %s\n", plat::kVersion) > 0 && std::fflush(stdout) == 0 ? 0 : 1;
+  plat::CommandLineRules rules;
+  rules.slash_help = plat::HostTakesSlashHelp();
+  const plat::ParsedCommandLine cl = plat::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), {}, rules);
+  if (!cl.error.empty()) {
+    std::fputs(plat::RefusalText("vanstow", cl.error).c_str(), stderr);
+    return plat::kUsageStatus;
   }
-  return Refuse(arg[0] == '-' && arg[1] != '\0' ? "unknown option" : "unexpected argument", arg);
+  if (cl.help) return Print(HELP) ? 0 : 1;
+  if (cl.version) return Print("vanstow " + std::string(plat::kVersion) + "\n") ? 0 : 1;
+  return -1;
 }
 
 }  // namespace
@@ -76,6 +77,11 @@ int main(int argc, char** argv) {
   // The terminal is the operator's again: leave the final text where it is
   // read after the program has ended, in the host's lines.
   const std::string text = install::HostText(outcome.final_text + outcome.changes, plat::TerminalColumns());
-  if (plat::PutHostLines(stdout, text) != 0 && outcome.status == 0) return 1;
+  // Into a file or a pipe, the failure is also one line on standard error.
+  if (outcome.status != 0) plat::SayFailure("vanstow", install::FailureLine(outcome.final_text));
+  if (int err = plat::PutHostLines(stdout, text)) {
+    plat::SayOutputFailure("vanstow", err);
+    if (outcome.status == 0) return 1;
+  }
   return outcome.status;
 }
