@@ -51,47 +51,72 @@ TEST_P(VersionTest, PrintsTheProjectVersion) {
 INSTANTIATE_TEST_SUITE_P(Programs, VersionTest, testing::ValuesIn(kPrograms),
                          [](const auto& row) { return row.param.name; });
 
-// vanstow takes no arguments but these; each is answered without a terminal
-// (the tests run it with none, where the installation itself fails).
-const std::string kUsage = "usage: vanstow [-h | -V]\n";
-
+// One convention for the three: help and version on standard output with
+// status 0 (long names cut to any unambiguous start), and a refused command
+// line as two lines on standard error, status 64, no help text.  Every
+// answer comes before anything else is touched.
 struct ArgumentCase {
   std::vector<std::string> args;
   int status;
-  std::string out_begins;  // what standard output starts with
+  std::string out_begins;  // what standard output starts with ("{P}" is the program's name)
   std::string err;         // standard error, whole
 };
 
-TEST(VanstowArguments, AnsweredBeforeTheTerminal) {
-  const std::string version = std::string("vanstow ") + plat::kVersion + "\n";
-  const std::vector<ArgumentCase> cases = {
-      {{"-h"}, 0, kUsage + "\nInstalls Tavrin", ""},
-      {{"--help"}, 0, kUsage + "\nInstalls Tavrin", ""},
-      {{"--help", "extra"}, 0, kUsage, ""},
-      {{"-V"}, 0, version, ""},
-      {{"--version"}, 0, version, ""},
-      {{"-x"}, 64, "", "vanstow: unknown option: -x\n" + kUsage},
-      {{"--versio"}, 64, "", "vanstow: unknown option: --versio\n" + kUsage},
-      {{"-hV"}, 64, "", "vanstow: unknown option: -hV\n" + kUsage},
-      {{"C:\\PCB\\PCBOARD.DAT"}, 64, "", "vanstow: unexpected argument: C:\\PCB\\PCBOARD.DAT\n" + kUsage},
-      {{"-"}, 64, "", "vanstow: unexpected argument: -\n" + kUsage},
-      {{"--", "-h"}, 64, "", "vanstow: unexpected argument: -h\n" + kUsage},
-      {{"extra", "--help"}, 64, "", "vanstow: unexpected argument: extra\n" + kUsage},
-  };
-  for (const ArgumentCase& c : cases) {
-    Scratch dir;
-    std::vector<std::string> argv = {VANSTOW_PROGRAM};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    RunResult r = RunIn(dir.path(), argv);
-    SCOPED_TRACE(c.args[0] + "\nstdout: " + r.out + "\nstderr: " + r.err);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out.substr(0, c.out_begins.size()), c.out_begins);
-    if (c.out_begins.empty()) {
-      EXPECT_EQ(r.out, "");
-    }
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_TRUE(FilesUnder(dir.path()).empty());
+std::string Named(std::string text, const std::string& name) {
+  for (std::size_t at; (at = text.find("{P}")) != std::string::npos;) text.replace(at, 3, name);
+  return text;
+}
+
+const std::vector<ArgumentCase> kEveryonesArguments = {
+    {{"-h"}, 0, "Usage: {P} ", ""},
+    {{"--help"}, 0, "Usage: {P} ", ""},
+    {{"--he"}, 0, "Usage: {P} ", ""},
+    {{"-V"}, 0, std::string("{P} ") + plat::kVersion + "\n", ""},
+    {{"--version"}, 0, std::string("{P} ") + plat::kVersion + "\n", ""},
+    {{"--vers"}, 0, std::string("{P} ") + plat::kVersion + "\n", ""},
+    {{"--bogus"}, 64, "", "{P}: unknown option '--bogus'\nTry '{P} --help'.\n"},
+    {{"-x"}, 64, "", "{P}: unknown option '-x'\nTry '{P} --help'.\n"},
+    {{"-hx"}, 64, "", "{P}: unknown option '-x'\nTry '{P} --help'.\n"},
+    {{"--help", "--bogus"}, 64, "", "{P}: unknown option '--bogus'\nTry '{P} --help'.\n"},
+    {{"--help=1"}, 64, "", "{P}: option '--help' takes no value\nTry '{P} --help'.\n"},
+};
+
+// vanstow takes no operand at all; Windows' "/?" is a word like any other here.
+const std::vector<ArgumentCase> kVanstowArguments = {
+    {{"C:\\PCB\\PCBOARD.DAT"}, 64, "", "vanstow: extra operand 'C:\\PCB\\PCBOARD.DAT'\nTry 'vanstow --help'.\n"},
+    {{"-"}, 64, "", "vanstow: extra operand '-'\nTry 'vanstow --help'.\n"},
+    {{"--", "-h"}, 64, "", "vanstow: extra operand '-h'\nTry 'vanstow --help'.\n"},
+    {{"extra", "--help"}, 64, "", "vanstow: extra operand 'extra'\nTry 'vanstow --help'.\n"},
+    {{"/?"}, 64, "", "vanstow: extra operand '/?'\nTry 'vanstow --help'.\n"},
+};
+
+void ExpectAnswer(const Program& p, const ArgumentCase& c) {
+  Scratch dir;
+  std::vector<std::string> argv = {p.built};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  RunResult r = RunIn(dir.path(), argv);
+  std::string out_begins = Named(c.out_begins, p.name), err = Named(c.err, p.name);
+  SCOPED_TRACE(p.name + " " + c.args[0] + "\nstdout: " + r.out + "\nstderr: " + r.err);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.out.substr(0, out_begins.size()), out_begins);
+  if (out_begins.empty()) {
+    EXPECT_EQ(r.out, "");
   }
+  EXPECT_EQ(r.err, err);
+  EXPECT_TRUE(FilesUnder(dir.path()).empty());
+}
+
+class ArgumentsTest : public testing::TestWithParam<Program> {};
+
+TEST_P(ArgumentsTest, OneConventionForEveryProgram) {
+  for (const ArgumentCase& c : kEveryonesArguments) ExpectAnswer(GetParam(), c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ArgumentsTest, testing::ValuesIn(kPrograms),
+                         [](const auto& row) { return row.param.name; });
+
+TEST(VanstowArguments, NoOperandIsTaken) {
+  for (const ArgumentCase& c : kVanstowArguments) ExpectAnswer(kPrograms[2], c);
 }
 
 // Without arguments (or with only "--") the run goes on as it always has:
