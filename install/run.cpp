@@ -231,6 +231,7 @@ Outcome RunInstaller(screen::Console& con, const InstallEnv& env) {
                     plat::DOSDRIVES_FORM + "\r\n\n");
     StartupScreen(con);
     auto candidate = LocatePcboardDat(env);
+    const InstallFolder where = ChooseInstallFolder(env);
     SetInstallPaths(env, st);
 
     MainScreen(con);
@@ -241,10 +242,12 @@ Outcome RunInstaller(screen::Console& con, const InstallEnv& env) {
     PromptPcboardDat(board, candidate, st);
     st.relative_from = RelativeFolders(env, st.pcboard_dat);
 
+    // The product files before the working folders: a run that cannot
+    // finish makes nothing.
+    if (!where.found) ErrorExit(con, "%s", ProductFilesRefusal(where));
     MakeWorkingDirectory(board, st.userdata, st.userdata_created);
     MakeWorkingDirectory(board, st.download, st.download_created);
 
-    if (int missing = MissingProductFile(board.drives, st.prefix)) ErrorExit(con, ProductFileMessage(missing));
     if (!FindOnPath("PKZIP.EXE", env.cwd, env.path))
       ErrorExit(con, "Error!  Please put PKZIP.EXE in your path and rerun INSTALL\r\n\n");
     // A TAVRIN.PPE path that the command record cannot hold is refused
