@@ -16,7 +16,7 @@ set -euo pipefail
 mode=${1:-all}
 demo=(cmake g++ make pkg-config libdeflate-dev libncurses-dev)
 build=("${demo[@]}" dpkg-dev)
-test=(libgtest-dev libgmock-dev tmux mandoc lintian)
+test=(libgtest-dev libgmock-dev tmux mandoc groff-base lintian)
 bench=(libbenchmark-dev time python3)
 fuzz=(clang libclang-rt-14-dev)
 case $mode in
