@@ -352,6 +352,12 @@ TEST(Mendrix, OptionsThatTouchNothing) {
       // Options come first: after the operand, -y is a second operand.
       {{".", "-y"}, 64, nullptr, "mendrix: extra operand '-y'\nTry 'mendrix --help'.\n"},
       {{"NOWHERE"}, 64, nullptr, "mendrix: NOWHERE: No such file or directory\n"},
+#ifdef _WIN32
+      {{"/?"}, 0, "Usage: mendrix ", nullptr},  // Windows' own way of asking
+      {{"-y", "/?"}, 0, "Usage: mendrix ", nullptr},
+#else
+      {{"/?"}, 64, nullptr, "mendrix: /?: No such file or directory\n"},  // a path like any other
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Words(c.args));

@@ -108,8 +108,22 @@ TEST(FinalText, CtrlCAtTheEndIsAKey) {
 }
 
 // An error after some of the work: the folders it had created, and no list
-// when it had created none.
+// when it had created none.  A missing product file is found before the
+// folders are made.
 TEST(FinalText, ChangesBeforeAnError) {
+  {
+    BoardTree b;
+    auto env = b.Env();
+    env.path.clear();  // no PKZIP.EXE
+    Installer run;
+    run.screen.Feed("\r");
+    run.outcome = install::RunInstaller(run.con, env);
+    EXPECT_EQ(run.outcome.status, 1);
+    EXPECT_EQ(run.outcome.changes,
+              "Vanstow had made these change(s) before it stopped:\r\n"
+              "  Folder C:\\DOORS\\USERDATA created\r\n"
+              "  Folder C:\\DOORS\\DOWNLOAD created\r\n\r\n");
+  }
   {
     BoardTree b;
     std::filesystem::remove(b.s.root() / "c/DOORS/TAVRIN.PPE");
@@ -117,10 +131,9 @@ TEST(FinalText, ChangesBeforeAnError) {
     run.screen.Feed("\r");
     run.outcome = install::RunInstaller(run.con, b.Env());
     EXPECT_EQ(run.outcome.status, 1);
-    EXPECT_EQ(run.outcome.changes,
-              "Vanstow had made these change(s) before it stopped:\r\n"
-              "  Folder C:\\DOORS\\USERDATA created\r\n"
-              "  Folder C:\\DOORS\\DOWNLOAD created\r\n\r\n");
+    EXPECT_EQ(run.outcome.changes, "Nothing was changed.\r\n\n");
+    EXPECT_FALSE(b.s.Exists("c/DOORS/USERDATA"));
+    EXPECT_FALSE(b.s.Exists("c/DOORS/DOWNLOAD"));
   }
   {
     BoardTree b;
