@@ -3,6 +3,8 @@
 // host's lines.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "board_tree.h"
@@ -61,6 +63,20 @@ const std::string kFinal = "\nTavrin Install 1.10\r\n";
 
 // Ctrl+C at each of the three questions ends the run as Escape does, and
 // lists what had been changed before.
+// The one line for standard error: the message's first row after the
+// banner, without its "Error!  ".
+TEST(FailureLine, FirstRowOfTheMessage) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {install::FinalText("Error!  Could not find TAVRIN.PPE\r\n\n"), "Could not find TAVRIN.PPE"},
+      {install::FinalText("Error!  Could not find PEEKROW.EXE\r\n  looked in C:\\DOORS: missing PEEKROW.EXE\r\n\n"),
+       "Could not find PEEKROW.EXE"},
+      {install::FinalText("Installation aborted\r\n\n"), "Installation aborted"},
+      {install::FinalText("\r\nError!  late\r\n\n"), "late"},
+      {install::FinalText(""), ""},
+  };
+  for (const auto& [text, line] : cases) EXPECT_EQ(install::FailureLine(text), line) << text;
+}
+
 TEST(FinalText, CtrlCAtEachQuestion) {
   const std::string changed =
       "Vanstow had made these change(s) before it stopped:\r\n"
