@@ -17,6 +17,19 @@ void AddToCheck(void* context, const unsigned char* bytes, std::size_t n) {
 
 }  // namespace
 
+CutBack CutBackTo(plat::File& Out, std::int64_t boundary, int& err) {
+  err = 0;
+  std::int64_t now = Out.Length();
+  if (now < 0) {
+    err = errno;
+    return CutBack::kFailed;
+  }
+  if (now < boundary) return CutBack::kShorter;
+  if (now == boundary) return CutBack::kDone;
+  err = Out.Truncate(boundary);
+  return err == 0 ? CutBack::kDone : CutBack::kFailed;
+}
+
 PartAppender::PartAppender(plat::File& Out, bool kernel_copy) : Out_(Out), view_(Out), kernel_copy_(kernel_copy) {}
 
 bool PartAppender::Report(std::int64_t done, std::int64_t length) {
@@ -43,8 +56,10 @@ AppendResult PartAppender::Append(plat::File& In2, std::int64_t length) {
     out_end_ += length;
   } else {
     // Leave the target holding the earlier parts only, and its position
-    // where the next part would go.
-    Out_.Truncate(out_end_);
+    // where the next part would go; one that someone else cut shorter than
+    // that is theirs, and the append fails as such.
+    int err = 0;
+    if (CutBackTo(Out_, out_end_, err) == CutBack::kShorter) result.kind = AppendResult::kTargetChanged;
     Out_.Seek(out_end_);
   }
   return result;

@@ -26,6 +26,9 @@ struct FileInfo {
 // symbolic link is reported as kLink, not as what it points to.
 FileInfo Inspect(const std::string& path, bool follow);
 
+// Looks at an open file (what it is now, whatever its name has become).
+FileInfo InspectOpen(const File& f);
+
 // Are the two the same file (the same device and inode)?
 bool SameFile(const FileInfo& a, const FileInfo& b);
 

@@ -48,6 +48,16 @@ FileInfo Inspect(const std::string& path, bool follow) {
   return FromStat(st);
 }
 
+FileInfo InspectOpen(const File& f) {
+  struct stat st {};
+  if (::fstat(f.fd(), &st) != 0) {
+    FileInfo info;
+    info.err = errno;
+    return info;
+  }
+  return FromStat(st);
+}
+
 int OpenRegular(const std::string& path, File& out) {
   auto found = ResolveName(path);
   if (!found) return ENOENT;

@@ -74,6 +74,8 @@ FileInfo Inspect(const std::string& path, bool follow) {
   return info;
 }
 
+FileInfo InspectOpen(const File& f) { return FromHandle(win::HandleOf(f), 0); }
+
 int OpenRegular(const std::string& path, File& out) {
   auto found = ResolveName(path);
   if (!found) return ENOENT;

@@ -232,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(KernelAndMemoryCopy, Append, ::testing::Bool(),
 
 // The target cut short by someone else while a part goes in: the check
 // notices (a fault in the mapped range, or a cut inside its last page) and
-// the target is put back to the earlier parts.
+// the target is put back to the earlier parts, or left as it is when it
+// was cut shorter than them.
 TEST(AppendInKernel, ATargetCutShortUnderTheCheckFails) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no copy inside the kernel: every part goes through memory, and the check of the "
@@ -259,7 +260,9 @@ TEST(AppendInKernel, ATargetCutShortUnderTheCheckFails) {
     }
     EXPECT_EQ(r.kind, AppendResult::kTargetChanged);
     ASSERT_EQ(Out.Close(), 0);
-    EXPECT_EQ(ReadFile(dir / "T").size(), 777u);  // what someone else cut away is not ours to restore
+    // Cut back to the first part when it is longer; what someone else cut
+    // away is not ours to restore, and never filled with zeros.
+    EXPECT_EQ(ReadFile(dir / "T"), first.substr(0, static_cast<std::size_t>(std::min<std::int64_t>(cut, 777))));
   }
 }
 

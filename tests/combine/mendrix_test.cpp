@@ -156,7 +156,7 @@ TEST(Mendrix, CheckValueReport) {
                        "   part: 2\n"
                        " offset: 20000\n"
                        " length: 20000\n");
-  EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.parts[0] + bad);  // the failing part's bytes are in
+  EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.parts[0]);  // cut back to the parts that passed
   EXPECT_EQ(ListFolder(dir.path()).size(), 5u);
 }
 
@@ -503,7 +503,7 @@ TEST(Mendrix, ListsEveryBadPart) {
                        "   part 4 (DATA.004): improper size, 20005 bytes instead of 20000\n"
                        "   part 6 (DATA.006): failed CRC check\n"
                        "   part 7 (DATA.007): not a usable part (a folder)\n");
-  EXPECT_EQ(ReadFile(dir / "DATA.ZIP").size(), 40000u);  // nothing copied after the bad part
+  EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.parts[0]);  // nothing of the bad part or after it
 }
 
 // A part that is there but cannot be read is not called missing.  Root
@@ -532,31 +532,29 @@ TEST(Mendrix, UnreadablePart) {
 
 // After a yes, what cannot be deleted is named with the reason; the line
 // that says the rest may go is not printed, and the status says so.  The
-// folder is read-only (the target is already there, and is rewritten).
+// parts belong to root in a shared folder with the sticky bit (as /tmp):
+// the run, as the user nobody, may make its target there but delete no
+// file of root's.
 TEST(Mendrix, UndeletablePartsAreNamed) {
 #ifdef _WIN32
-  GTEST_SKIP() << "a read-only folder that stops deletion needs POSIX permissions (and a run as another user)";
+  GTEST_SKIP() << "a sticky folder that stops deletion needs POSIX permissions (and a run as another user)";
 #else
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
   Scratch dir;
   Download d = LaySample(dir.path());
-  WriteFile(dir / "DATA.ZIP", "an older download");
-  fixture::GiveToNobody(dir.path());
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
-                                               std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
-  struct Writable {
-    std::filesystem::path at;
-    ~Writable() { std::filesystem::permissions(at, std::filesystem::perms::owner_all); }
-  } writable{dir.path()};
+  WriteFile(dir / "DATA.ZIP", "an older download, the user's own");
+  ASSERT_EQ(lchown((dir / "DATA.ZIP").c_str(), kNobody, kNobody), 0);
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
   fixture::RunOptions options;
   options.unprivileged = true;
   auto r = RunIn(dir.path(), kMendrix, "y\n", options);
   EXPECT_EQ(r.status, 7);
   EXPECT_EQ(r.out, kBanner + Building("DATA.ZIP", 3) + Loaded(3) + "\nDATA.ZIP built successfully!\n" +
                        "\nShould Mendrix delete the parts now? "
-                       "\nCould not delete DATA.CTL: Permission denied"
-                       "\nCould not delete DATA.001: Permission denied"
-                       "\nCould not delete DATA.002: Permission denied"
-                       "\nCould not delete DATA.003: Permission denied"
+                       "\nCould not delete DATA.CTL: Operation not permitted"
+                       "\nCould not delete DATA.001: Operation not permitted"
+                       "\nCould not delete DATA.002: Operation not permitted"
+                       "\nCould not delete DATA.003: Operation not permitted"
                        "\nExiting Mendrix\n");
   EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.data);
   EXPECT_EQ(ListFolder(dir.path()).size(), 5u);

@@ -1,0 +1,28 @@
+#include "combine/guard.h"
+
+#include <cerrno>
+
+#include "combine/partcheck.h"
+
+namespace combine {
+
+std::string WhyNotTheBuiltTarget(const std::string& name, const plat::FileInfo& built, std::int64_t length) {
+  plat::FileInfo now = plat::Inspect(name, false);
+  std::string shown = Printable(name);
+  if (now.kind == plat::FileInfo::kMissing)
+    return shown + " is no longer there: another program removed or renamed it";
+  if (!plat::SameFile(now, built)) return shown + " is no longer the file this run built: another program replaced it";
+  if (now.size != length)
+    return shown + " was changed by another program: it holds " + std::to_string(now.size) + " bytes, not the " +
+           std::to_string(length) + " that were built";
+  return {};
+}
+
+int ReportDelivered(std::FILE* stream) {
+  errno = 0;
+  if (std::fflush(stream) != 0) return errno != 0 ? errno : EIO;
+  if (std::ferror(stream)) return EIO;
+  return 0;
+}
+
+}  // namespace combine
