@@ -88,6 +88,11 @@ class PartAppender {
   AppendResult CopyInKernel(plat::File& In2, std::int64_t length);
   AppendResult CopyThroughMemory(plat::File& In2, std::int64_t length);
   bool Report(std::int64_t done, std::int64_t length);
+  // Does the target still end where the next bytes go?  Looked at before
+  // each chunk: a target that another program cut short would otherwise
+  // take the chunk past its new end, with a hole of zeros where earlier
+  // parts were, and the lengths would agree again afterwards.
+  bool TargetEndsAt(std::int64_t end) const;
 
   plat::File& Out_;
   plat::RangeView view_;  // the target, for checking what was copied into it

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "combine/partcheck.h"
+#include "platform/files.h"
 
 namespace combine {
 
@@ -20,9 +21,16 @@ std::string WhyNotTheBuiltTarget(const std::string& name, const plat::FileInfo& 
 
 int ReportDelivered(std::FILE* stream) {
   errno = 0;
-  if (std::fflush(stream) != 0) return errno != 0 ? errno : EIO;
-  if (std::ferror(stream)) return EIO;
+  if (std::fflush(stream) != 0) return errno != 0 ? errno : -1;
+  if (std::ferror(stream)) return -1;
   return 0;
+}
+
+std::string ReportFailedLine(int err, const char* consequence) {
+  std::string line = "mendrix: the report could not be written to standard output";
+  if (err > 0) line += " (" + plat::ErrorText(err) + ")";
+  if (consequence != nullptr && *consequence != '\0') line += std::string("; ") + consequence;
+  return line + "\n";
 }
 
 }  // namespace combine

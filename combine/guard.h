@@ -18,8 +18,13 @@ namespace combine {
 std::string WhyNotTheBuiltTarget(const std::string& name, const plat::FileInfo& built, std::int64_t length);
 
 // Pushes out what is buffered for stream and tells whether everything
-// written to it so far got through: 0, or the errno value of the failure
-// (EIO when the stream failed earlier without saying why).
+// written to it so far got through: 0, the errno value of a failure now, or
+// -1 when an earlier write failed (its reason is not kept by the stream).
 int ReportDelivered(std::FILE* stream);
+
+// The line for standard error that says the report could not be written,
+// given ReportDelivered's value, with what follows from it ("nothing was
+// deleted"); ends in a line end.
+std::string ReportFailedLine(int err, const char* consequence);
 
 }  // namespace combine

@@ -303,22 +303,21 @@ int CutBackAfterBadPart(plat::File& Out, const ControlFile& ctl, std::int64_t pa
 // the file this run built, and the report so far delivered.  Prints what
 // stands in the way and gives kIoError then, or kBuilt.
 int ReadyToDelete(const std::string& target, const plat::FileInfo& built, std::int64_t length) {
+  std::string why = combine::WhyNotTheBuiltTarget(target, built, length);
+  if (!why.empty()) {
+    std::printf("\n%s.\nNothing was deleted.\n", why.c_str());
+    return kIoError;
+  }
   // On the disk itself before the only other copy of its bytes goes.
   if (int err = plat::SyncToDisk(target)) {
     std::printf("\nCould not put %s on the disk: %s\nNothing was deleted.\n", Printable(target).c_str(),
                 plat::ErrorText(err).c_str());
     return kIoError;
   }
-  std::string why = combine::WhyNotTheBuiltTarget(target, built, length);
-  if (!why.empty()) {
-    std::printf("\n%s.\nNothing was deleted.\n", why.c_str());
-    return kIoError;
-  }
   // Status 6 says that nothing was deleted: a report that cannot reach its
   // reader stops the run here, before the first deletion.
   if (int err = combine::ReportDelivered(stdout)) {
-    std::fprintf(stderr, "mendrix: the report could not be written to standard output (%s); nothing was deleted\n",
-                 plat::ErrorText(err).c_str());
+    std::fputs(combine::ReportFailedLine(err, "nothing was deleted").c_str(), stderr);
     return kIoError;
   }
   return kBuilt;
@@ -515,8 +514,7 @@ int main(int argc, char** argv) {
   if (int err = combine::ReportDelivered(stdout)) {
     // Once parts are gone, status 6 ("nothing deleted") would be untrue.
     if (deleted)
-      std::fprintf(stderr, "mendrix: the end of the report could not be written to standard output (%s)\n",
-                   plat::ErrorText(err).c_str());
+      std::fputs(combine::ReportFailedLine(err, "the run had already deleted the parts").c_str(), stderr);
     else if (status == kBuilt)
       return kIoError;
   }
