@@ -434,4 +434,43 @@ TEST(SyncToDisk, FlushesAFileAndReportsAFailedFlush) {
 #endif
 }
 
+#ifdef __linux__
+// What the process has open at each flush, as Linux lists it in
+// /proc/self/fd: the file, the folder, both or neither.
+std::filesystem::path g_file, g_folder;
+std::vector<std::string> g_open_at_sync;
+
+void NoteWhatIsOpen(plat::Change what) {
+  if (what != plat::Change::Sync) return;
+  bool file = false, folder = false;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    auto to = std::filesystem::read_symlink(e.path(), ec);
+    if (ec) continue;
+    file = file || to == g_file;
+    folder = folder || to == g_folder;
+  }
+  g_open_at_sync.push_back(file && folder ? "both" : file ? "file" : folder ? "folder" : "neither");
+}
+#endif
+
+// The file is flushed first, then its folder (whose entry names it), each on
+// its own.
+TEST(SyncToDisk, FlushesTheFileAndThenItsFolder) {
+#ifndef __linux__
+  GTEST_SKIP() << "what is open at each flush is read from Linux's /proc (Windows flushes no folder)";
+#else
+  Scratch dir;
+  WriteFile(dir / "DATA.ZIP", "abc");
+  g_folder = std::filesystem::canonical(dir.path());
+  g_file = g_folder / "DATA.ZIP";
+  g_open_at_sync.clear();
+  plat::SetChangeHook(NoteWhatIsOpen);
+  int err = plat::SyncToDisk((dir / "DATA.ZIP").string());
+  plat::SetChangeHook(nullptr);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(g_open_at_sync, (std::vector<std::string>{"file", "folder"}));
+#endif
+}
+
 }  // namespace

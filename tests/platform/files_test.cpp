@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/statvfs.h>
+#include <unistd.h>
+#endif
+
+#include "platform/fileinfo.h"
 
 namespace {
 
@@ -79,6 +87,40 @@ TEST(CreateEmpty, ReplacesTheFileInAnyCase) {
   EXPECT_EQ(fs::file_size(t.dir / "data.zip"), 3u);
   EXPECT_EQ(plat::Delete((t.dir / "DATA.ZIP").string()), 0);
   EXPECT_FALSE(fs::exists(t.dir / "data.zip"));
+}
+
+// The free space is what an unprivileged user may still write: on a file
+// system that keeps blocks for root (a small ext2 made with half its blocks
+// reserved, mounted through a loop device), less than what is free in all.
+TEST(FreeSpace, CountsWhatAnUnprivilegedUserMayUse) {
+#ifndef __linux__
+  GTEST_SKIP() << "the file system with reserved blocks is an ext2 image mounted on Linux";
+#else
+  if (geteuid() != 0) GTEST_SKIP() << "mounting the image needs root";
+  if (std::system("command -v mke2fs >/dev/null && command -v mount >/dev/null") != 0)
+    GTEST_SKIP() << "mke2fs or mount is not installed";
+  TempDir t;
+  const fs::path image = t.dir / "disk.img", at = t.dir / "disk";
+  fs::create_directory(at);
+  { std::ofstream(image, std::ios::binary).put('\0'); }
+  fs::resize_file(image, 4 << 20);
+  ASSERT_EQ(std::system(("mke2fs -q -F -t ext2 -m 50 " + image.string() + " >/dev/null 2>&1").c_str()), 0);
+  if (std::system(("mount -o loop " + image.string() + " " + at.string() + " >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "cannot mount a loop device here";
+  struct Unmount {
+    std::string at;
+    ~Unmount() {
+      if (std::system(("umount " + at + " >/dev/null 2>&1").c_str()) != 0)
+        std::system(("umount -l " + at + " >/dev/null 2>&1").c_str());
+    }
+  } unmount{at.string()};
+  struct statvfs vfs {};
+  ASSERT_EQ(statvfs(at.c_str(), &vfs), 0);
+  const auto available = static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+  const auto free_in_all = static_cast<std::int64_t>(vfs.f_bfree) * static_cast<std::int64_t>(vfs.f_frsize);
+  ASSERT_LT(available, free_in_all / 2 + 64 * 1024) << "the blocks kept for root are not there";
+  EXPECT_EQ(plat::FreeSpace(at.string()), available);
+#endif
 }
 
 }  // namespace
