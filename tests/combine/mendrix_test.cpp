@@ -814,37 +814,46 @@ const std::string kQuestion = "\nShould Mendrix delete the parts now? ";
 
 // Two runs on one download: while the first waits at its question with the
 // whole target built, a second run on the same control file says that
-// another run is working on it and changes nothing, whether it may write the
-// control file or only read it; the first then goes on as if alone.
+// another run is working on it and changes nothing, whether either may
+// write the control file or only read it (a run as the user nobody, the
+// file nobody's and read-only); the first then goes on as if alone.
 TEST(Mendrix, OneRunAtATimePerControlFile) {
   const struct {
     const char* what;
-    bool read_only;  // the second run may only read the control file
+    bool first_read_only, second_read_only;
   } cases[] = {
-      {"the second run may write the control file", false},
+      {"both may write the control file", false, false},
 #ifndef _WIN32
-      {"the second run may only read it", true},
+      {"the second may only read it", false, true},
+      {"both may only read it", true, true},
+      {"the first may only read it", true, false},
 #endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    std::vector<std::string> as_nobody;
 #ifndef _WIN32
-    if (c.read_only && geteuid() != 0) GTEST_SKIP() << "needs root to run the second run as another user";
+    if (c.first_read_only || c.second_read_only) {
+      if (geteuid() != 0) GTEST_SKIP() << "needs root to run mendrix as another user";
+      if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is not installed";
+      as_nobody = {"--reuid=65534", "--regid=65534", "--clear-groups", kMendrix};
+    }
 #endif
     Scratch dir;
     Download d = LaySample(dir.path());
-    fixture::RunOptions second;
-    second.args = {"-y"};
-    if (c.read_only) {
+    if (!as_nobody.empty()) {
       fixture::GiveToNobody(dir.path());
       std::filesystem::permissions(dir / "DATA.CTL", std::filesystem::perms::owner_read |
                                                          std::filesystem::perms::group_read |
                                                          std::filesystem::perms::others_read);
-      second.unprivileged = true;
     }
-    fixture::Child first(dir.path(), kMendrix);
+    fixture::Child first(dir.path(), c.first_read_only ? "/usr/bin/setpriv" : kMendrix,
+                         c.first_read_only ? as_nobody : std::vector<std::string>{});
     ASSERT_TRUE(first.ReadUntil(kQuestion)) << first.out();
     auto before = Snapshot(dir.path());
+    fixture::RunOptions second;
+    second.args = {"-y"};
+    second.unprivileged = c.second_read_only;
     auto r = RunIn(dir.path(), kMendrix, "", second);
     EXPECT_EQ(r.status, 8);
     EXPECT_EQ(r.out, kBanner + "Another run of Mendrix is working on DATA.CTL.\nNothing was changed.\n");
