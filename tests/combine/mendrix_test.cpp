@@ -187,13 +187,23 @@ TEST(Mendrix, TakesTheFirstControlFileInNameOrderAndSaysSo) {
   EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"A.ZIP", "B.001", "B.CTL"}));
 }
 
+// An existing target is replaced by a file of the run's own: another name
+// of the old file (a hard link) keeps the old bytes.
 TEST(Mendrix, OverwritesAnExistingTarget) {
-  Scratch dir;
-  Download d = LaySample(dir.path());
-  WriteFile(dir / "DATA.ZIP", fixture::Pattern(90000, 9));
-  auto r = RunIn(dir.path(), kMendrix, "n\n");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.data);
+  for (bool second_name : {false, true}) {
+    SCOPED_TRACE(second_name ? "the old target has a second name" : "a plain old target");
+    Scratch dir;
+    Download d = LaySample(dir.path());
+    const std::string old = fixture::Pattern(90000, 9);
+    WriteFile(dir / "DATA.ZIP", old);
+    if (second_name) std::filesystem::create_hard_link(dir / "DATA.ZIP", dir / "KEEP.ZIP");
+    auto r = RunIn(dir.path(), kMendrix, "n\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.data);
+    if (second_name) {
+      EXPECT_EQ(ReadFile(dir / "KEEP.ZIP"), old);
+    }
+  }
 }
 
 TEST(Mendrix, FindsLowerCaseNames) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/changehook.h"
 #include "platform/fileinfo.h"
 
 namespace {
@@ -88,6 +91,72 @@ TEST(CreateEmpty, ReplacesTheFileInAnyCase) {
   EXPECT_EQ(plat::Delete((t.dir / "DATA.ZIP").string()), 0);
   EXPECT_FALSE(fs::exists(t.dir / "data.zip"));
 }
+
+// A fresh file replaces what answers to the name (in any case) by a new
+// file of its own: another name of the old file keeps the old bytes, and a
+// link at the name goes without what it points to being touched.
+TEST(CreateFreshFile, ReplacesTheNameNotTheFile) {
+  const struct {
+    const char* what;
+    bool hard_link, symbolic_link;
+  } cases[] = {
+      {"an ordinary file in another case", false, false},
+      {"a file with a second name", true, false},
+#ifndef _WIN32  // the C++ library makes no symbolic link on Windows
+      {"a symbolic link to a file elsewhere", false, true},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir t;
+    t.Touch("OTHER", "old contents");
+    if (c.symbolic_link)
+      fs::create_symlink(t.dir / "OTHER", t.dir / "data.zip");
+    else if (c.hard_link)
+      fs::create_hard_link(t.dir / "OTHER", t.dir / "data.zip");
+    else
+      fs::rename(t.dir / "OTHER", t.dir / "data.zip");
+    plat::File f;
+    ASSERT_EQ(plat::CreateFreshFile((t.dir / "DATA.ZIP").string(), f), 0);
+    ASSERT_EQ(f.WriteAll("new", 3), 0);
+    ASSERT_EQ(f.Close(), 0);
+    EXPECT_EQ(fs::symlink_status(t.dir / "data.zip").type(), fs::file_type::regular);
+    EXPECT_EQ(fs::file_size(t.dir / "data.zip"), 3u);
+    EXPECT_FALSE(fs::exists(t.dir / "DATA.ZIP") && !fs::equivalent(t.dir / "DATA.ZIP", t.dir / "data.zip"));
+    if (c.hard_link || c.symbolic_link) {
+      std::ifstream in(t.dir / "OTHER", std::ios::binary);
+      std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(old, "old contents");
+    }
+  }
+}
+
+#ifndef _WIN32
+// What another program puts at the name between the removal of the old file
+// and the creation (the hook runs just before the creation) is never
+// written through: the creation fails with EEXIST.
+std::string g_plant_at, g_plant_to;
+void PlantALink(plat::Change what) {
+  if (what == plat::Change::Create) fs::create_symlink(g_plant_to, g_plant_at);
+}
+
+TEST(CreateFreshFile, ALinkPlantedBeforeTheCreationIsNotFollowed) {
+  TempDir t;
+  t.Touch("DATA.ZIP", "old download");
+  t.Touch("VICTIM", "precious");
+  g_plant_at = (t.dir / "DATA.ZIP").string();
+  g_plant_to = (t.dir / "VICTIM").string();
+  plat::File f;
+  plat::SetChangeHook(PlantALink);
+  int err = plat::CreateFreshFile((t.dir / "DATA.ZIP").string(), f);
+  plat::SetChangeHook(nullptr);
+  EXPECT_EQ(err, EEXIST);
+  EXPECT_FALSE(f.is_open());
+  std::ifstream in(t.dir / "VICTIM", std::ios::binary);
+  std::string victim((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(victim, "precious");
+}
+#endif
 
 // The free space is what an unprivileged user may still write: on a file
 // system that keeps blocks for root (a small ext2 made with half its blocks
