@@ -814,7 +814,7 @@ TEST(Mendrix, QuestionArrivesBeforeTheAnswerIsRead) {
 }
 
 // Every file of a folder with its bytes.
-std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+[[maybe_unused]] std::map<std::string, std::string> Snapshot(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& name : ListFolder(dir)) files[name] = ReadFile(dir / name);
   return files;
@@ -860,14 +860,23 @@ TEST(Mendrix, OneRunAtATimePerControlFile) {
     fixture::Child first(dir.path(), c.first_read_only ? "/usr/bin/setpriv" : kMendrix,
                          c.first_read_only ? as_nobody : std::vector<std::string>{});
     ASSERT_TRUE(first.ReadUntil(kQuestion)) << first.out();
-    auto before = Snapshot(dir.path());
+    // The files' bytes, the control file's only by its length: on Windows
+    // the running run's hold lets nobody else read it.
+    auto look = [&] {
+      std::map<std::string, std::string> files;
+      for (const auto& name : ListFolder(dir.path()))
+        files[name] = name == "DATA.CTL" ? std::to_string(std::filesystem::file_size(dir / name)) : ReadFile(dir / name);
+      return files;
+    };
+    auto before = look();
+    EXPECT_EQ(before.size(), 5u);
     fixture::RunOptions second;
     second.args = {"-y"};
     second.unprivileged = c.second_read_only;
     auto r = RunIn(dir.path(), kMendrix, "", second);
     EXPECT_EQ(r.status, 8);
     EXPECT_EQ(r.out, kBanner + "Another run of Mendrix is working on DATA.CTL.\nNothing was changed.\n");
-    EXPECT_EQ(Snapshot(dir.path()), before);
+    EXPECT_EQ(look(), before);
     first.Input("y\n");
     EXPECT_EQ(first.Wait(), 0);
     EXPECT_EQ(first.out(), Success("DATA.ZIP", 3, true));

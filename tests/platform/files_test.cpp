@@ -131,16 +131,20 @@ TEST(CreateFreshFile, ReplacesTheNameNotTheFile) {
   }
 }
 
-#ifndef _WIN32
 // What another program puts at the name between the removal of the old file
 // and the creation (the hook runs just before the creation) is never
 // written through: the creation fails with EEXIST.
+#ifndef _WIN32
 std::string g_plant_at, g_plant_to;
 void PlantALink(plat::Change what) {
   if (what == plat::Change::Create) fs::create_symlink(g_plant_to, g_plant_at);
 }
+#endif
 
 TEST(CreateFreshFile, ALinkPlantedBeforeTheCreationIsNotFollowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the C++ library makes no symbolic link on Windows";
+#else
   TempDir t;
   t.Touch("DATA.ZIP", "old download");
   t.Touch("VICTIM", "precious");
@@ -155,8 +159,8 @@ TEST(CreateFreshFile, ALinkPlantedBeforeTheCreationIsNotFollowed) {
   std::ifstream in(t.dir / "VICTIM", std::ios::binary);
   std::string victim((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(victim, "precious");
-}
 #endif
+}
 
 // The free space is what an unprivileged user may still write: on a file
 // system that keeps blocks for root (a small ext2 made with half its blocks
