@@ -42,12 +42,9 @@ using testing_install::Scratch;
 const std::string RECORD = CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE");
 const std::string ROOT_SECRET = "root's own file\n";
 
-std::string Final(const std::string &message) {
-  return "\nTavrin Install 1.10\r\n" + message;
-}
+std::string Final(const std::string &message) { return "\nTavrin Install 1.10\r\n" + message; }
 
-install::Outcome RunOn(const install::InstallEnv &env,
-                       const std::string &keys = "\r\r\rx") {
+install::Outcome RunOn(const install::InstallEnv &env, const std::string &keys = "\r\r\rx") {
   screen::MemoryScreen screen(keys);
   screen::Console con(screen);
   return install::RunInstaller(con, env);
@@ -62,17 +59,14 @@ gid_t NobodyGid() {
   return pw != nullptr ? pw->pw_gid : static_cast<gid_t>(-1);
 }
 
-bool CanRunAsRoot() {
-  return geteuid() == 0 && NobodyUid() != static_cast<uid_t>(-1);
-}
+bool CanRunAsRoot() { return geteuid() == 0 && NobodyUid() != static_cast<uid_t>(-1); }
 
 // Hands every file and folder of the board to nobody, links themselves
 // included, and the scratch root too, as a board's own user has them.
 void GiveBoardToNobody(const Scratch &s) {
   ASSERT_EQ(lchown(s.root().c_str(), NobodyUid(), NobodyGid()), 0);
   for (const auto &e : fs::recursive_directory_iterator(s.root()))
-    ASSERT_EQ(lchown(e.path().c_str(), NobodyUid(), NobodyGid()), 0)
-        << e.path();
+    ASSERT_EQ(lchown(e.path().c_str(), NobodyUid(), NobodyGid()), 0) << e.path();
 }
 
 // A file of root's, mode 600, outside the board: what a planted link aims at.
@@ -93,8 +87,7 @@ struct RootFile {
 };
 
 // A link made by nobody: at rel in the board, to target.
-void PlantLink(const Scratch &s, const std::string &rel,
-               const std::string &target) {
+void PlantLink(const Scratch &s, const std::string &rel, const std::string &target) {
   fs::remove(s.root() / rel);
   fs::create_symlink(target, s.root() / rel);
   ASSERT_EQ(lchown(s.Path(rel).c_str(), NobodyUid(), NobodyGid()), 0);
@@ -116,8 +109,7 @@ struct stat Stat(const std::string &path) {
 // Links nobody planted at the names vanstow makes: they are removed, never
 // followed, and the new files are plain files of nobody's.
 TEST(HostileBoard, LinksPlantedWhereVanstowMakesFiles) {
-  if (!CanRunAsRoot())
-    GTEST_SKIP() << "needs root and the user nobody";
+  if (!CanRunAsRoot()) GTEST_SKIP() << "needs root and the user nobody";
   for (const char *name : {"DLPATH.$$$", "DLPATH.BAK", "dlpath.bak"}) {
     BoardTree b;
     RootFile root;
@@ -132,14 +124,10 @@ TEST(HostileBoard, LinksPlantedWhereVanstowMakesFiles) {
     EXPECT_EQ(list.st_uid, NobodyUid()) << name;
     // The backup took whatever name answered to it, a plain file.
     std::string backup =
-        fs::exists(fs::symlink_status(b.s.root() / "c/PCB/dlpath.bak"))
-            ? "c/PCB/dlpath.bak"
-            : "c/PCB/DLPATH.BAK";
+        fs::exists(fs::symlink_status(b.s.root() / "c/PCB/dlpath.bak")) ? "c/PCB/dlpath.bak" : "c/PCB/DLPATH.BAK";
     EXPECT_TRUE(S_ISREG(Stat(b.s.Path(backup)).st_mode)) << name;
     EXPECT_EQ(b.s.Read(backup), DLPATH_LST) << name;
-    EXPECT_FALSE(
-        fs::exists(fs::symlink_status(b.s.root() / "c/PCB/DLPATH.$$$")))
-        << name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(b.s.root() / "c/PCB/DLPATH.$$$"))) << name;
     EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD) << name;
   }
 }
@@ -148,15 +136,13 @@ TEST(HostileBoard, LinksPlantedWhereVanstowMakesFiles) {
 // file) whose DLPATH.BAK is a link nobody planted to a file of root's: the
 // backup is made a plain copy, the file it named untouched.
 TEST(HostileBoard, LinkedListWhoseBackupIsALink) {
-  if (!CanRunAsRoot())
-    GTEST_SKIP() << "needs root and the user nobody";
+  if (!CanRunAsRoot()) GTEST_SKIP() << "needs root and the user nobody";
   for (bool operators_link : {true, false}) {
     BoardTree b;
     RootFile root;
     b.s.Write("lists/real.lst", DLPATH_LST);
     fs::remove(b.s.root() / "c/PCB/DLPATH.LST");
-    fs::create_symlink(b.s.Path("lists/real.lst"),
-                       b.s.root() / "c/PCB/DLPATH.LST");
+    fs::create_symlink(b.s.Path("lists/real.lst"), b.s.root() / "c/PCB/DLPATH.LST");
     GiveBoardToNobody(b.s);
     if (operators_link) {
       ASSERT_EQ(lchown(b.s.Path("c/PCB/DLPATH.LST").c_str(), 0, 0), 0);
@@ -176,11 +162,10 @@ TEST(HostileBoard, LinkedListWhoseBackupIsALink) {
 // Board files that are links nobody made to files of root's: refused before
 // any change, naming the link, its owner and where it points.
 TEST(HostileBoard, BoardFilesLinkedToFilesOfRoot) {
-  if (!CanRunAsRoot())
-    GTEST_SKIP() << "needs root and the user nobody";
+  if (!CanRunAsRoot()) GTEST_SKIP() << "needs root and the user nobody";
   struct Case {
     const char *rel;
-    const char *path; // as the board names it
+    const char *path;  // as the board names it
   } cases[] = {
       {"c/PCB/DLPATH.LST", "C:\\PCB\\DLPATH.LST"},
       {"c/PCB/CMD.LST", "C:\\PCB\\CMD.LST"},
@@ -197,18 +182,15 @@ TEST(HostileBoard, BoardFilesLinkedToFilesOfRoot) {
     GiveBoardToNobody(b.s);
     PlantLink(b.s, c.rel, root.path);
     install::InstallEnv env = b.Env();
-    if (std::string(c.rel) == "c/PCB/PCBOARD.DAT")
-      env.pcbdat = "C:\\PCB\\PCBOARD.DAT";
+    if (std::string(c.rel) == "c/PCB/PCBOARD.DAT") env.pcbdat = "C:\\PCB\\PCBOARD.DAT";
     const std::string before = root.s.Read("secret");
     install::Outcome out = RunOn(env);
     EXPECT_EQ(out.status, 1) << c.rel;
-    EXPECT_EQ(out.final_text,
-              Final(std::string("Error!  ") + c.path +
-                    " is reached through the symbolic link " + b.s.Path(c.rel) +
-                    ", which belongs to nobody and points to " + root.path +
-                    ": a link is followed only when it belongs to the user "
-                    "running vanstow or to "
-                    "the owner of the file it points to\r\n\n"))
+    EXPECT_EQ(out.final_text, Final(std::string("Error!  ") + c.path + " is reached through the symbolic link " +
+                                    b.s.Path(c.rel) + ", which belongs to nobody and points to " + root.path +
+                                    ": a link is followed only when it belongs to the user "
+                                    "running vanstow or to "
+                                    "the owner of the file it points to\r\n\n"))
         << c.rel;
     EXPECT_EQ(out.changes, "Nothing was changed.\r\n\n") << c.rel;
     EXPECT_EQ(root.s.Read("secret"), before) << c.rel;
@@ -224,8 +206,7 @@ TEST(HostileBoard, BoardFilesLinkedToFilesOfRoot) {
 
 // The board user's link to its own file is followed, as the operator's is.
 TEST(HostileBoard, TheBoardUsersLinkToItsOwnFileIsFollowed) {
-  if (!CanRunAsRoot())
-    GTEST_SKIP() << "needs root and the user nobody";
+  if (!CanRunAsRoot()) GTEST_SKIP() << "needs root and the user nobody";
   BoardTree b;
   b.s.Write("lists/cmd.lst", CMD_LST);
   PlantLink(b.s, "c/PCB/CMD.LST", b.s.Path("lists/cmd.lst"));
@@ -257,32 +238,25 @@ TEST(HostileBoard, AListNamedLikeItsBackup) {
        },
        "C:\\PCB\\dlpath.bak", "C:\\PCB\\dlpath.BAK"},
       {"a hard link under the backup's name",
-       [](BoardTree &b) {
-         fs::create_hard_link(b.s.root() / "c/PCB/DLPATH.LST",
-                              b.s.root() / "c/PCB/DLPATH.BAK");
-       },
+       [](BoardTree &b) { fs::create_hard_link(b.s.root() / "c/PCB/DLPATH.LST", b.s.root() / "c/PCB/DLPATH.BAK"); },
        "C:\\PCB\\DLPATH.LST", "C:\\PCB\\DLPATH.BAK"},
   };
   for (const auto &c : cases) {
     BoardTree b;
     c.arrange(b);
     MakeTavrinFolders(b.s);
-    if (CanRunAsRoot())
-      GiveBoardToNobody(b.s);
+    if (CanRunAsRoot()) GiveBoardToNobody(b.s);
     install::Outcome out = RunOn(b.Env());
     EXPECT_EQ(out.status, 1) << c.what;
     EXPECT_EQ(out.final_text,
-              Final(std::string("Error!  The download path list ") + c.list +
-                    " would be replaced by its own backup " + c.backup +
-                    ": name a list whose backup is another file\r\n\n"))
+              Final(std::string("Error!  The download path list ") + c.list + " would be replaced by its own backup " +
+                    c.backup + ": name a list whose backup is another file\r\n\n"))
         << c.what;
     EXPECT_EQ(out.changes, "Nothing was changed.\r\n\n") << c.what;
     for (const auto &e : fs::directory_iterator(b.s.root() / "c/PCB")) {
       std::string name = e.path().filename().string();
-      if (name == "DLPATH.BAK" || name == "dlpath.bak" ||
-          name == "DLPATH.LST") {
-        EXPECT_EQ(b.s.Read("c/PCB/" + name), DLPATH_LST)
-            << c.what << " " << name;
+      if (name == "DLPATH.BAK" || name == "dlpath.bak" || name == "DLPATH.LST") {
+        EXPECT_EQ(b.s.Read("c/PCB/" + name), DLPATH_LST) << c.what << " " << name;
       }
     }
     EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST) << c.what;
@@ -305,35 +279,33 @@ TEST(HostileBoard, FifosDevicesAndHugeFilesForEachBoardFile) {
   enum Kind { kFifo, kDevice, kDeviceLink, kHuge };
   for (const auto &f : files) {
     for (Kind kind : {kFifo, kDevice, kDeviceLink, kHuge}) {
-      if (kind == kDevice && geteuid() != 0)
-        continue;
+      if (kind == kDevice && geteuid() != 0) continue;
       BoardTree b;
       const std::string host = b.s.Path(f.rel);
       fs::remove(host);
       std::string what;
       switch (kind) {
-      case kFifo:
-        ASSERT_EQ(mkfifo(host.c_str(), 0644), 0);
-        what = "a FIFO";
-        break;
-      case kDevice:
-        ASSERT_EQ(mknod(host.c_str(), S_IFCHR | 0644, makedev(1, 5)),
-                  0); // like /dev/zero
-        what = "a device";
-        break;
-      case kDeviceLink:
-        fs::create_symlink("/dev/zero", host);
-        what = "a device";
-        break;
-      case kHuge: {
-        std::ofstream(host, std::ios::binary) << "x";
-        fs::resize_file(host, (std::uintmax_t{16} << 20) + 1);
-        break;
-      }
+        case kFifo:
+          ASSERT_EQ(mkfifo(host.c_str(), 0644), 0);
+          what = "a FIFO";
+          break;
+        case kDevice:
+          ASSERT_EQ(mknod(host.c_str(), S_IFCHR | 0644, makedev(1, 5)),
+                    0);  // like /dev/zero
+          what = "a device";
+          break;
+        case kDeviceLink:
+          fs::create_symlink("/dev/zero", host);
+          what = "a device";
+          break;
+        case kHuge: {
+          std::ofstream(host, std::ios::binary) << "x";
+          fs::resize_file(host, (std::uintmax_t{16} << 20) + 1);
+          break;
+        }
       }
       MakeTavrinFolders(b.s);
-      if (CanRunAsRoot())
-        GiveBoardToNobody(b.s);
+      if (CanRunAsRoot()) GiveBoardToNobody(b.s);
       // The link to the device is the operator's: what it leads to refuses it.
       if (kind == kDeviceLink && geteuid() == 0) {
         ASSERT_EQ(lchown(host.c_str(), 0, 0), 0);
@@ -343,18 +315,14 @@ TEST(HostileBoard, FifosDevicesAndHugeFilesForEachBoardFile) {
       install::Outcome out = RunOn(env);
       EXPECT_EQ(out.status, 1) << f.rel << " " << kind;
       if (kind == kHuge)
-        EXPECT_EQ(out.final_text,
-                  Final(std::string("Error!  ") + f.path +
-                        " is larger than any board file: " + host +
-                        " holds 16777217 bytes, more than 16 MiB\r\n\n"))
+        EXPECT_EQ(out.final_text, Final(std::string("Error!  ") + f.path + " is larger than any board file: " + host +
+                                        " holds 16777217 bytes, more than 16 MiB\r\n\n"))
             << f.rel;
       else
-        EXPECT_EQ(out.final_text, Final(std::string("Error!  ") + f.path +
-                                        " is not an ordinary file: " + host +
+        EXPECT_EQ(out.final_text, Final(std::string("Error!  ") + f.path + " is not an ordinary file: " + host +
                                         " is " + what + "\r\n\n"))
             << f.rel << " " << kind;
-      EXPECT_EQ(out.changes, "Nothing was changed.\r\n\n")
-          << f.rel << " " << kind;
+      EXPECT_EQ(out.changes, "Nothing was changed.\r\n\n") << f.rel << " " << kind;
       if (std::string(f.rel) != "c/PCB/DLPATH.LST") {
         EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_LST);
       }
@@ -369,13 +337,11 @@ TEST(HostileBoard, FifosDevicesAndHugeFilesForEachBoardFile) {
 // A linked list whose real folder cannot be written by the user running
 // vanstow (the board's user, here nobody): refused before any change.
 TEST(HostileBoard, LinkedListInAFolderThatCannotBeWritten) {
-  if (!CanRunAsRoot())
-    GTEST_SKIP() << "needs root and the user nobody";
+  if (!CanRunAsRoot()) GTEST_SKIP() << "needs root and the user nobody";
   BoardTree b;
   b.s.Write("lists/real.lst", DLPATH_LST);
   fs::remove(b.s.root() / "c/PCB/DLPATH.LST");
-  fs::create_symlink(b.s.Path("lists/real.lst"),
-                     b.s.root() / "c/PCB/DLPATH.LST");
+  fs::create_symlink(b.s.Path("lists/real.lst"), b.s.root() / "c/PCB/DLPATH.LST");
   MakeTavrinFolders(b.s);
   GiveBoardToNobody(b.s);
   fs::permissions(b.s.root() / "lists", fs::perms(0555));
@@ -385,21 +351,16 @@ TEST(HostileBoard, LinkedListInAFolderThatCannotBeWritten) {
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    if (setgid(NobodyGid()) != 0 || setuid(NobodyUid()) != 0)
-      _exit(90);
+    if (setgid(NobodyGid()) != 0 || setuid(NobodyUid()) != 0) _exit(90);
     install::Outcome out = RunOn(b.Env());
-    std::string report =
-        std::to_string(out.status) + "\n" + out.final_text + out.changes;
-    if (write(fds[1], report.data(), report.size()) !=
-        static_cast<ssize_t>(report.size()))
-      _exit(91);
+    std::string report = std::to_string(out.status) + "\n" + out.final_text + out.changes;
+    if (write(fds[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) _exit(91);
     _exit(0);
   }
   close(fds[1]);
   std::string report;
   char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-    report.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
   close(fds[0]);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -418,22 +379,19 @@ TEST(HostileBoard, LinkedListInAFolderThatCannotBeWritten) {
 // A screen whose key reads can run something first: the n-th read (from 1)
 // calls act before the key is taken.
 class ActingScreen final : public plat::TextScreen {
-public:
-  ActingScreen(std::string keys, int at, std::function<void()> act)
-      : inner_(keys), at_(at), act_(std::move(act)) {}
-  void Present(const plat::Grid &grid, int col, int row,
-               plat::CursorShape shape) override {
+ public:
+  ActingScreen(std::string keys, int at, std::function<void()> act) : inner_(keys), at_(at), act_(std::move(act)) {}
+  void Present(const plat::Grid &grid, int col, int row, plat::CursorShape shape) override {
     inner_.Present(grid, col, row, shape);
   }
   int ReadKey() override {
-    if (++reads_ == at_ && act_)
-      act_();
+    if (++reads_ == at_ && act_) act_();
     return inner_.ReadKey();
   }
   bool KeyWaiting() override { return inner_.KeyWaiting(); }
   void Bell() override { inner_.Bell(); }
 
-private:
+ private:
   screen::MemoryScreen inner_;
   int at_;
   std::function<void()> act_;
@@ -446,28 +404,23 @@ private:
 // nothing twice.
 TEST(TwoInstalls, TheSecondFindsWhatTheFirstAddedAtItsQuestion) {
   BoardTree b;
-  if (CanRunAsRoot())
-    GiveBoardToNobody(b.s);
+  if (CanRunAsRoot()) GiveBoardToNobody(b.s);
   install::Outcome second{};
   ActingScreen screen("\r\r\rx", 2, [&] { second = RunOn(b.Env()); });
   screen::Console con(screen);
   install::Outcome first = install::RunInstaller(con, b.Env());
   EXPECT_EQ(second.status, 0) << second.final_text;
-  EXPECT_EQ(
-      second.final_text,
-      Final("Installation complete\r\n\n"
-            "Vanstow made the following change(s) to your PCBoard setup:\r\n"
-            "  Command SPLIT added to C:\\PCB\\CMD.LST\r\n\r\n"));
+  EXPECT_EQ(second.final_text, Final("Installation complete\r\n\n"
+                                     "Vanstow made the following change(s) to your PCBoard setup:\r\n"
+                                     "  Command SPLIT added to C:\\PCB\\CMD.LST\r\n\r\n"));
   EXPECT_EQ(first.status, 0) << first.final_text;
-  EXPECT_EQ(
-      first.final_text,
-      Final("Installation complete\r\n\n"
-            "Vanstow made the following change(s) to your PCBoard setup:\r\n"
-            "  C:\\DOORS\\DOWNLOAD\\ added to C:\\PCB\\DLPATH.LST\r\n\r\n"
-            "Another run added these meanwhile; Vanstow did not add them "
-            "again:\r\n"
-            "  A command that runs C:\\DOORS\\TAVRIN.PPE in "
-            "C:\\PCB\\CMD.LST\r\n\r\n"));
+  EXPECT_EQ(first.final_text, Final("Installation complete\r\n\n"
+                                    "Vanstow made the following change(s) to your PCBoard setup:\r\n"
+                                    "  C:\\DOORS\\DOWNLOAD\\ added to C:\\PCB\\DLPATH.LST\r\n\r\n"
+                                    "Another run added these meanwhile; Vanstow did not add them "
+                                    "again:\r\n"
+                                    "  A command that runs C:\\DOORS\\TAVRIN.PPE in "
+                                    "C:\\PCB\\CMD.LST\r\n\r\n"));
   EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD);
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
 }
@@ -476,8 +429,7 @@ TEST(TwoInstalls, TheSecondFindsWhatTheFirstAddedAtItsQuestion) {
 // A's change of the list; A finds the entry in what it reads under its hold.
 TEST(TwoInstalls, TheSecondFindsTheEntryTheFirstAddedAfterItsCheck) {
   BoardTree b;
-  if (CanRunAsRoot())
-    GiveBoardToNobody(b.s);
+  if (CanRunAsRoot()) GiveBoardToNobody(b.s);
   install::InstallEnv env = b.Env();
   install::InstallState st;
   install::SetInstallPaths(env, st);
@@ -494,10 +446,9 @@ TEST(TwoInstalls, TheSecondFindsTheEntryTheFirstAddedAfterItsCheck) {
   EXPECT_FALSE(st.download_added);
   EXPECT_TRUE(st.download_found_later);
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
-  EXPECT_EQ(
-      install::FoundLater(st),
-      "Another run added these meanwhile; Vanstow did not add them again:\r\n"
-      "  C:\\DOORS\\DOWNLOAD\\ in C:\\PCB\\DLPATH.LST\r\n\r\n");
+  EXPECT_EQ(install::FoundLater(st),
+            "Another run added these meanwhile; Vanstow did not add them again:\r\n"
+            "  C:\\DOORS\\DOWNLOAD\\ in C:\\PCB\\DLPATH.LST\r\n\r\n");
 }
 
 // Run B starts while run A is replacing the list (held before its first
@@ -507,8 +458,7 @@ install::InstallEnv *g_env = nullptr;
 install::Outcome *g_inner = nullptr;
 bool g_ran = false;
 void RunTheOtherAtCreate(plat::Change what) {
-  if (what != plat::Change::Rename || g_ran)
-    return;
+  if (what != plat::Change::Rename || g_ran) return;
   g_ran = true;
   plat::SetChangeHook(nullptr);
   *g_inner = RunOn(*g_env);
@@ -516,8 +466,7 @@ void RunTheOtherAtCreate(plat::Change what) {
 
 TEST(TwoInstalls, TheSecondIsRefusedWhileTheFirstReplacesTheList) {
   BoardTree b;
-  if (CanRunAsRoot())
-    GiveBoardToNobody(b.s);
+  if (CanRunAsRoot()) GiveBoardToNobody(b.s);
   install::InstallEnv env = b.Env();
   install::Outcome inner{};
   g_env = &env;
@@ -532,9 +481,8 @@ TEST(TwoInstalls, TheSecondIsRefusedWhileTheFirstReplacesTheList) {
   plat::SetChangeHook(nullptr);
   ASSERT_TRUE(g_ran);
   EXPECT_EQ(inner.status, 1);
-  EXPECT_EQ(inner.final_text,
-            Final("Error!  Could not open C:\\PCB\\DLPATH.LST\r\n  tried " +
-                  b.s.Path("c/PCB/DLPATH.LST") + ": Permission denied\r\n\n"));
+  EXPECT_EQ(inner.final_text, Final("Error!  Could not open C:\\PCB\\DLPATH.LST\r\n  tried " +
+                                    b.s.Path("c/PCB/DLPATH.LST") + ": Permission denied\r\n\n"));
   EXPECT_EQ(inner.changes, "Nothing was changed.\r\n\n");
   EXPECT_EQ(outer.status, 0) << outer.final_text;
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
@@ -542,4 +490,4 @@ TEST(TwoInstalls, TheSecondIsRefusedWhileTheFirstReplacesTheList) {
   EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD);
 }
 
-} // namespace
+}  // namespace

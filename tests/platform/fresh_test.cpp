@@ -27,28 +27,23 @@ namespace fs = std::filesystem;
 namespace {
 
 class Folder {
-public:
+ public:
   Folder() {
     std::string templ = (fs::temp_directory_path() / "freshXXXXXX").string();
-    if (mkdtemp(templ.data()) != nullptr)
-      root_ = templ;
+    if (mkdtemp(templ.data()) != nullptr) root_ = templ;
   }
   ~Folder() {
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
-  std::string operator/(const std::string &name) const {
-    return (root_ / name).string();
-  }
+  std::string operator/(const std::string &name) const { return (root_ / name).string(); }
   const fs::path &root() const { return root_; }
 
-private:
+ private:
   fs::path root_;
 };
 
-void Write(const std::string &path, const std::string &bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void Write(const std::string &path, const std::string &bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string Read(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
@@ -71,38 +66,26 @@ TEST(CreateFresh, WhateverStandsUnderTheNameGoesNeverWhatALinkNames) {
   };
   const Case cases[] = {
       {"nothing there", [](const Folder &) {}, 0},
-      {"an old file", [](const Folder &f) { Write(f / "NEW", "old bytes"); },
-       0},
-      {"a link to a file elsewhere",
-       [](const Folder &f) { fs::create_symlink(f / "victim", f / "NEW"); }, 0},
-      {"a dangling link",
-       [](const Folder &f) { fs::create_symlink(f / "nothere", f / "NEW"); },
-       0},
-      {"a FIFO",
-       [](const Folder &f) { ASSERT_EQ(mkfifo((f / "NEW").c_str(), 0600), 0); },
-       0},
-      {"the name in another letter case",
-       [](const Folder &f) { fs::create_symlink(f / "victim", f / "new"); }, 0},
-      {"a folder", [](const Folder &f) { fs::create_directory(f / "NEW"); },
-       EISDIR},
+      {"an old file", [](const Folder &f) { Write(f / "NEW", "old bytes"); }, 0},
+      {"a link to a file elsewhere", [](const Folder &f) { fs::create_symlink(f / "victim", f / "NEW"); }, 0},
+      {"a dangling link", [](const Folder &f) { fs::create_symlink(f / "nothere", f / "NEW"); }, 0},
+      {"a FIFO", [](const Folder &f) { ASSERT_EQ(mkfifo((f / "NEW").c_str(), 0600), 0); }, 0},
+      {"the name in another letter case", [](const Folder &f) { fs::create_symlink(f / "victim", f / "new"); }, 0},
+      {"a folder", [](const Folder &f) { fs::create_directory(f / "NEW"); }, EISDIR},
   };
   for (const auto &c : cases) {
     Folder f;
     Write(f / "victim", "keep me");
     c.arrange(f);
     plat::File out;
-    ASSERT_EQ(plat::CreateFresh(f / "NEW", plat::ShareMode::DenyReadWrite, out),
-              c.error)
-        << c.what;
+    ASSERT_EQ(plat::CreateFresh(f / "NEW", plat::ShareMode::DenyReadWrite, out), c.error) << c.what;
     EXPECT_EQ(Read(f / "victim"), "keep me") << c.what;
     EXPECT_FALSE(fs::exists(f / "nothere")) << c.what;
-    if (c.error != 0)
-      continue;
+    if (c.error != 0) continue;
     ASSERT_EQ(out.WriteAll("fresh", 5), 0) << c.what;
     ASSERT_EQ(out.Close(), 0) << c.what;
     // The name that answered (in whatever case) now holds a plain file.
-    std::string name =
-        fs::exists(fs::symlink_status(f / "new")) ? f / "new" : f / "NEW";
+    std::string name = fs::exists(fs::symlink_status(f / "new")) ? f / "new" : f / "NEW";
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name))) << c.what;
     EXPECT_EQ(Read(name), "fresh") << c.what;
   }
@@ -112,8 +95,7 @@ TEST(CreateFresh, WhateverStandsUnderTheNameGoesNeverWhatALinkNames) {
 // followed: the creation fails, and the file it names is untouched.
 Folder *g_folder = nullptr;
 void PlantLink(plat::Change what) {
-  if (what == plat::Change::Create)
-    fs::create_symlink(*g_folder / "victim", *g_folder / "NEW");
+  if (what == plat::Change::Create) fs::create_symlink(*g_folder / "victim", *g_folder / "NEW");
 }
 
 TEST(CreateFresh, ALinkPlantedBeforeTheCreationIsNotFollowed) {
@@ -132,19 +114,16 @@ TEST(CreateFresh, ALinkPlantedBeforeTheCreationIsNotFollowed) {
 }
 
 TEST(CreateFresh, AFileAnotherHoldsIsLeftToIt) {
-  for (auto mode :
-       {plat::ShareMode::DenyNone, plat::ShareMode::DenyReadWrite}) {
+  for (auto mode : {plat::ShareMode::DenyNone, plat::ShareMode::DenyReadWrite}) {
     Folder f;
     Write(f / "NEW", "being read");
     plat::File held;
     ASSERT_EQ(plat::OpenShared(f / "NEW", plat::OpenFor::Read, mode, held), 0);
     plat::File out;
-    EXPECT_EQ(plat::CreateFresh(f / "NEW", plat::ShareMode::DenyReadWrite, out),
-              EACCES);
+    EXPECT_EQ(plat::CreateFresh(f / "NEW", plat::ShareMode::DenyReadWrite, out), EACCES);
     EXPECT_EQ(Read(f / "NEW"), "being read");
     held.Close();
-    EXPECT_EQ(plat::CreateFresh(f / "NEW", plat::ShareMode::DenyReadWrite, out),
-              0);
+    EXPECT_EQ(plat::CreateFresh(f / "NEW", plat::ShareMode::DenyReadWrite, out), 0);
   }
 }
 
@@ -152,12 +131,9 @@ TEST(CreateFresh, AFileAnotherHoldsIsLeftToIt) {
 TEST(CreateFresh, HeldFromItsFirstMoment) {
   Folder f;
   plat::File out;
-  ASSERT_EQ(plat::CreateFresh(f / "NEW", plat::ShareMode::DenyReadWrite, out),
-            0);
+  ASSERT_EQ(plat::CreateFresh(f / "NEW", plat::ShareMode::DenyReadWrite, out), 0);
   plat::File reader;
-  EXPECT_EQ(plat::OpenShared(f / "NEW", plat::OpenFor::Read,
-                             plat::ShareMode::DenyNone, reader),
-            EACCES);
+  EXPECT_EQ(plat::OpenShared(f / "NEW", plat::OpenFor::Read, plat::ShareMode::DenyNone, reader), EACCES);
 }
 
 TEST(CreateEmpty, ALinkAtTheNameFailsAndItsTargetStays) {
@@ -174,9 +150,7 @@ TEST(CreateEmpty, ALinkAtTheNameFailsAndItsTargetStays) {
 
 TEST(ResolveName, TheFirstMatchInByteOrder) {
   Folder f;
-  for (const char *name :
-       {"dlpath.lst", "Dlpath.LST", "DLPATH.lst", "dLPATH.LST"})
-    Write(f / name, name);
+  for (const char *name : {"dlpath.lst", "Dlpath.LST", "DLPATH.lst", "dLPATH.LST"}) Write(f / name, name);
   EXPECT_EQ(plat::ResolveName(f / "DLPATH.LsT"), f / "DLPATH.lst");
   // The exact name wins over the order.
   EXPECT_EQ(plat::ResolveName(f / "dlpath.lst"), f / "dlpath.lst");
@@ -193,20 +167,15 @@ TEST(OpenRegular, AFifoAFolderOrADeviceFailsWithoutWaiting) {
     plat::File file;
     EXPECT_EQ(plat::OpenRegular(f / name, file), EINVAL) << name;
     EXPECT_FALSE(file.is_open()) << name;
-    for (auto how :
-         {plat::OpenFor::Read, plat::OpenFor::Append, plat::OpenFor::Create}) {
-      EXPECT_NE(
-          plat::OpenShared(f / name, how, plat::ShareMode::DenyNone, file), 0)
-          << name;
+    for (auto how : {plat::OpenFor::Read, plat::OpenFor::Append, plat::OpenFor::Create}) {
+      EXPECT_NE(plat::OpenShared(f / name, how, plat::ShareMode::DenyNone, file), 0) << name;
       EXPECT_FALSE(file.is_open()) << name;
     }
   }
   // An ordinary file still opens, and is read as usual (not non-blocking).
   Write(f / "FILE", "bytes");
   plat::File file;
-  ASSERT_EQ(plat::OpenShared(f / "FILE", plat::OpenFor::Read,
-                             plat::ShareMode::DenyNone, file),
-            0);
+  ASSERT_EQ(plat::OpenShared(f / "FILE", plat::OpenFor::Read, plat::ShareMode::DenyNone, file), 0);
   EXPECT_EQ(fcntl(file.fd(), F_GETFL) & O_NONBLOCK, 0);
 }
 
@@ -215,9 +184,7 @@ TEST(ShareMode, DenyWriteLetsReadersInAndKeepsWritersOut) {
   Folder f;
   Write(f / "LIST", "x");
   plat::File held;
-  ASSERT_EQ(plat::OpenShared(f / "LIST", plat::OpenFor::Read,
-                             plat::ShareMode::DenyWrite, held),
-            0);
+  ASSERT_EQ(plat::OpenShared(f / "LIST", plat::OpenFor::Read, plat::ShareMode::DenyWrite, held), 0);
   struct Case {
     plat::OpenFor how;
     plat::ShareMode share;
@@ -242,26 +209,21 @@ TEST(SearchPathList, AnEmptyEntryIsTheCurrentFolder) {
   fs::create_directories(f / "bin");
   Write(f / "cwd/peekrow", "");
   Write(f / "bin/other", "");
-  const std::vector<std::string> lists = {":" + (f / "bin"), (f / "bin") + ":",
-                                          (f / "bin") + "::" + (f / "bin"), ""};
+  const std::vector<std::string> lists = {":" + (f / "bin"), (f / "bin") + ":", (f / "bin") + "::" + (f / "bin"), ""};
   for (const auto &list : lists) {
-    EXPECT_EQ(plat::SearchPathList(list, "peekrow", f / "cwd"),
-              (f / "cwd") + "/peekrow")
-        << list;
+    EXPECT_EQ(plat::SearchPathList(list, "peekrow", f / "cwd"), (f / "cwd") + "/peekrow") << list;
   }
-  EXPECT_EQ(plat::SearchPathList(f / "bin", "peekrow", f / "cwd"),
-            std::nullopt);
+  EXPECT_EQ(plat::SearchPathList(f / "bin", "peekrow", f / "cwd"), std::nullopt);
 }
 
 // The owner rule for links, as root with a second user.
 TEST(LookAtLink, FollowedOnlyWhenItsOwnerIsTheRunnerOrTheTargetsOwner) {
-  if (geteuid() != 0 || Nobody() == static_cast<uid_t>(-1))
-    GTEST_SKIP() << "needs root and the user nobody";
+  if (geteuid() != 0 || Nobody() == static_cast<uid_t>(-1)) GTEST_SKIP() << "needs root and the user nobody";
   const uid_t nobody = Nobody();
   struct Case {
     const char *what;
     uid_t link_owner;
-    uid_t target_owner; // -1: no target (dangling)
+    uid_t target_owner;  // -1: no target (dangling)
     bool trusted;
   } cases[] = {
       {"the runner's link to a file of nobody", 0, nobody, true},
@@ -301,4 +263,4 @@ TEST(LookAtLink, FollowedOnlyWhenItsOwnerIsTheRunnerOrTheTargetsOwner) {
   EXPECT_TRUE(plat::LookAtLink(f / "target").trusted);
 }
 
-} // namespace
+}  // namespace
