@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "platform/textscreen.h"
 #include "screen/console.h"
 #include "screen/memory_screen.h"
+#include "support/tmux.h"
 
 namespace {
 
@@ -488,6 +490,87 @@ TEST(TwoInstalls, TheSecondIsRefusedWhileTheFirstReplacesTheList) {
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
   EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD);
+}
+
+// The real program in two terminals at once, on a board of nobody's: both
+// runs wait at the question whether to set up a command; the first answers
+// and adds the record, then the second answers, finds the record under its
+// hold and adds nothing.  A third terminal runs on a board whose CMD.LST is
+// a FIFO: that run ends by itself, status 1.
+std::vector<std::string> ScreenLines(const std::string& screen) {
+  std::vector<std::string> lines;
+  std::istringstream in(screen);
+  for (std::string line; std::getline(in, line);) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The lines of the final text, from the banner to the shell's status line.
+std::vector<std::string> FinalLines(const std::string& screen) {
+  std::vector<std::string> out;
+  bool in = false;
+  for (const auto& line : ScreenLines(screen)) {
+    in = in || line == "Tavrin Install 1.10";
+    if (!in) continue;
+    out.push_back(line);
+    if (line.rfind("[status ", 0) == 0) break;
+  }
+  return out;
+}
+
+TEST(TwoInstalls, TwoTerminalsAtOnce) {
+  if (!support::HaveTmux()) GTEST_SKIP() << "tmux is not installed: the runs in real terminals are skipped";
+  BoardTree b;
+  fs::copy_file(VANSTOW_PROGRAM, b.s.root() / "c/DOORS/vanstow", fs::copy_options::overwrite_existing);
+  BoardTree fifo;
+  fs::copy_file(VANSTOW_PROGRAM, fifo.s.root() / "c/DOORS/vanstow", fs::copy_options::overwrite_existing);
+  fs::remove(fifo.s.root() / "c/PCB/CMD.LST");
+  ASSERT_EQ(mkfifo(fifo.s.Path("c/PCB/CMD.LST").c_str(), 0644), 0);
+  if (CanRunAsRoot()) {
+    GiveBoardToNobody(b.s);
+    GiveBoardToNobody(fifo.s);
+  }
+  auto command = [](const BoardTree& board) {
+    return "cd " + board.s.Path("work") + " && DOSDRIVES=C=" + board.s.Path("c") + " PATH=" + board.s.Path("bin") +
+           ":/usr/bin:/bin " + board.s.Path("c/DOORS/vanstow") + "; echo \"[status $?]\"; sleep 3600";
+  };
+  support::Tmux tmux(b.s.Path("tmux.sock"));
+  for (const char* run : {"first", "second"}) {
+    tmux.Start(run, command(b), 80, 25);
+    tmux.WaitFor(run, "Path/filename to a valid PCBOARD.DAT");
+    tmux.Keys(run, "Enter");
+    tmux.WaitFor(run, "Do you want Vanstow to setup a command?");
+  }
+  for (const char* run : {"first", "second"}) {
+    tmux.Keys(run, "Enter");
+    tmux.WaitFor(run, "What command would you like to run Tavrin?");
+    tmux.Keys(run, "Enter");
+    tmux.WaitFor(run, "Press <any key> to exit");
+    tmux.Keys(run, "x");
+  }
+  EXPECT_EQ(FinalLines(tmux.WaitFor("first", "[status ")),
+            (std::vector<std::string>{"Tavrin Install 1.10", "Installation complete", "",
+                                      "Vanstow made the following change(s) to your PCBoard setup:",
+                                      "  Command SPLIT added to C:\\PCB\\CMD.LST",
+                                      "  C:\\DOORS\\DOWNLOAD\\ added to C:\\PCB\\DLPATH.LST", "", "[status 0]"}));
+  EXPECT_EQ(FinalLines(tmux.WaitFor("second", "[status ")),
+            (std::vector<std::string>{"Tavrin Install 1.10", "Installation complete", "",
+                                      "Another run added these meanwhile; Vanstow did not add them again:",
+                                      "  A command that runs C:\\DOORS\\TAVRIN.PPE in C:\\PCB\\CMD.LST", "",
+                                      "[status 0]"}));
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
+
+  tmux.Start("fifo", command(fifo), 80, 25);
+  tmux.WaitFor("fifo", "Path/filename to a valid PCBOARD.DAT");
+  tmux.Keys("fifo", "Enter");
+  auto lines = FinalLines(tmux.WaitFor("fifo", "[status "));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "[status 1]");
+  EXPECT_NE(tmux.Capture("fifo").find("is not an ordinary file:"), std::string::npos);
+  EXPECT_EQ(fifo.s.Read("c/PCB/DLPATH.LST"), DLPATH_LST);
 }
 
 }  // namespace
