@@ -34,7 +34,9 @@ FileInfo InspectOpen(const File& f);
 // only when it belongs to the user running the program or to the owner of
 // the file it leads to.  Every link of a chain is held to it (the file at
 // its end decides whose links count).  A dangling link counts only when it
-// belongs to the user running the program.
+// belongs to the user running the program.  On Windows, where making a link
+// takes a privilege that a board's user does not have, every link is taken
+// as the operator's own.
 struct LinkFacts {
   bool link = false;     // path itself is a symbolic link
   bool trusted = true;   // it may be followed (always, when not a link)

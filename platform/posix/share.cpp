@@ -104,10 +104,10 @@ int OpenShared(const std::string& path, OpenFor how, ShareMode share, File& out)
 
 namespace {
 
-// Makes a nameless file in the folder of name, takes its locks and gives it
-// the name; -1 (errno untouched by a failure worth reporting) when the file
-// system or the system cannot make one, so that the caller makes it the
-// ordinary way.
+// Makes a nameless file in the folder of name, takes its locks and only then
+// gives it the name: 0, or an errno value, or -1 when the file system (or a
+// missing /proc) cannot make or name such a file, and the caller makes it
+// the ordinary way.
 int CreateNamelessThenLink(const std::string& name, ShareMode share, int& fd_out) {
 #ifdef O_TMPFILE
   auto slash = name.rfind('/');
