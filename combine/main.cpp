@@ -18,12 +18,15 @@
 #include "combine/cmdline.h"
 #include "combine/control.h"
 #include "combine/crc32.h"
+#include "combine/guard.h"
 #include "combine/partcheck.h"
 #include "platform/copy.h"
 #include "platform/fileinfo.h"
 #include "platform/files.h"
 #include "platform/options.h"
 #include "platform/report.h"
+#include "platform/runlock.h"
+#include "platform/share.h"
 #include "platform/signals.h"
 #include "platform/stdstreams.h"
 #include "platform/version.h"
@@ -45,9 +48,11 @@ enum Status {
   kPartWrongSize = 4,
   kPartBadCrc = 5,
   kIoError = 6,         // a part not usable or not readable, too little space, the target
-                        // could not be created, written, closed or flushed, or memory could
-                        // not be had
+                        // could not be created, written, closed or flushed, or was changed
+                        // by another program, the report could not be written, or memory
+                        // could not be had; nothing deleted
   kNotDeleted = 7,      // built, but a part or the control file could not be deleted
+  kBusy = 8,            // another run is working on the control file; nothing changed
   kUsage = 64,          // the command line was refused
 };
 
@@ -106,7 +111,7 @@ void PartLines(int n, const PartEntry& e) {
 }
 
 void MissingReport(int n, const std::string& FPart, const ControlFile& ctl, const PartEntry& e) {
-  std::printf("\n\nPart %d (%s) is missing!\n", n, Printable(FPart).c_str());
+                   std::printf("\n\nPart %d (%s) is missing!\n", n, Printable(FPart).c_str());
   std::printf("Please locate and place in this directory\n");
   std::printf("or redownload part:\n");
   std::printf("   file: %s\n", Printable(ctl.FName).c_str());
@@ -115,7 +120,7 @@ void MissingReport(int n, const std::string& FPart, const ControlFile& ctl, cons
 }
 
 void WrongSizeReport(int n, const std::string& FPart, const PartEntry& e, std::int64_t actual) {
-  std::printf("\n\nPart %d (%s) is improper size!\n", n, Printable(FPart).c_str());
+                     std::printf("\n\nPart %d (%s) is improper size!\n", n, Printable(FPart).c_str());
   std::printf("expected size: %ld\n", static_cast<long>(e.length));
   std::printf("  actual size: %" PRId64 "\n\n", actual);
   std::printf("Please redownload part:\n");
@@ -125,20 +130,20 @@ void WrongSizeReport(int n, const std::string& FPart, const PartEntry& e, std::i
 }
 
 void BadCrcReport(int n, const PartEntry& e, const std::string& FPart) {
-  std::printf("\n\nPart %d failed CRC check!\n", n);
+                  std::printf("\n\nPart %d failed CRC check!\n", n);
   std::printf("\nPlease redownload part:\n");
   PartLines(n, e);
   Failure("part " + std::to_string(n) + " (" + Printable(FPart) + ") failed its check value");
 }
 
 void UnreadableReport(int n, const std::string& FPart, int err) {
-  std::printf("\n\nPart %d (%s) could not be read: %s\n", n, Printable(FPart).c_str(), plat::ErrorText(err).c_str());
+                      std::printf("\n\nPart %d (%s) could not be read: %s\n", n, Printable(FPart).c_str(), plat::ErrorText(err).c_str());
   Failure("part " + std::to_string(n) + " (" + Printable(FPart) + ") could not be read: " + plat::ErrorText(err));
 }
 
 void NotUsableReport(int n, const std::string& FPart, plat::FileInfo::Kind kind) {
-  std::printf("\n\nPart %d (%s) is not a usable part: it is %s, not an ordinary file.\n", n,
-              Printable(FPart).c_str(), plat::KindText(kind));
+                     std::printf("\n\nPart %d (%s) is not a usable part: it is %s, not an ordinary file.\n", n,
+                     Printable(FPart).c_str(), plat::KindText(kind));
   Failure("part " + std::to_string(n) + " (" + Printable(FPart) + ") is " + plat::KindText(kind) +
           ", not an ordinary file");
 }
@@ -171,10 +176,9 @@ void ListOtherBadParts(const ControlFile& ctl, int k) {
   }
 }
 
-// Reads the control file whole (up to the most it can meaningfully hold).
-bool ReadControlBytes(const std::string& name, std::string& bytes, int& err) {
-  plat::File In;
-  if ((err = plat::OpenRegular(name, In)) != 0) return false;
+// Reads the control file whole (up to the most it can meaningfully hold)
+// through the run's hold on it.
+bool ReadControlBytes(plat::File& In, std::string& bytes, int& err) {
   bytes.resize(kControlReadLimit);
   std::int64_t got = In.Read(bytes.data(), bytes.size());
   if (got < 0) {
@@ -204,14 +208,14 @@ int CheckTarget(const std::string& control, const ControlFile& ctl) {
     // letter case) would be emptied by the creation of the target.
     if (plat::SameFile(there, plat::Inspect(control, true))) {
       Report("%s is the same file as the control file %s.\nNothing was changed.\n", target.c_str(),
-                  Printable(control).c_str());
+             Printable(control).c_str());
       return kBadControlFile;
     }
     for (int n = 1; n <= ctl.Parts; ++n) {
       std::string FPart = combine::PartName(ctl.FName, n);
       if (plat::SameFile(there, plat::Inspect(FPart, true))) {
         Report("%s is the same file as part %d (%s).\nNothing was changed.\n", target.c_str(), n,
-                    Printable(FPart).c_str());
+               Printable(FPart).c_str());
         return kBadControlFile;
       }
     }
@@ -225,7 +229,7 @@ int CheckTarget(const std::string& control, const ControlFile& ctl) {
   auto free = plat::FreeSpace(".");
   if (free && needed > *free) {
     Report("Not enough space for %s: %" PRId64 " bytes are needed, %" PRId64 " are free.\nNothing was changed.\n",
-                target.c_str(), needed, *free);
+           target.c_str(), needed, *free);
     return kIoError;
   }
   return kBuilt;
@@ -234,9 +238,13 @@ int CheckTarget(const std::string& control, const ControlFile& ctl) {
 // A stop signal came during the copy: the target is cut back to the parts
 // that passed, the run ends by that signal, and no part is deleted.
 [[noreturn]] void Interrupted(int sig, plat::File& Out, const ControlFile& ctl, int passed, std::int64_t passed_end) {
-  Out.Truncate(passed_end);
-  Report("\n\nInterrupted: %s cut back to the parts that passed (%d of %d); no part was deleted.\n",
-              Printable(ctl.FName).c_str(), passed, static_cast<int>(ctl.Parts));
+  int err = 0;
+  if (combine::CutBackTo(Out, passed_end, err) == combine::CutBack::kShorter)
+    Report("\n\nInterrupted: %s was cut short by another program and is left as it is; no part was deleted.\n",
+           Printable(ctl.FName).c_str());
+  else
+    Report("\n\nInterrupted: %s cut back to the parts that passed (%d of %d); no part was deleted.\n",
+           Printable(ctl.FName).c_str(), passed, static_cast<int>(ctl.Parts));
   std::fflush(stdout);
   plat::EndBySignal(sig);
 }
@@ -276,7 +284,7 @@ Copied CopyPart(int n, const std::string& FPart, const ControlFile& ctl, const P
       break;
     case combine::AppendResult::kWriteError:
       Report("\n\nCould not write part %d to %s: %s\n", n, Printable(ctl.FName).c_str(),
-                  plat::ErrorText(r.err).c_str());
+             plat::ErrorText(r.err).c_str());
       return Copied::kWriteFailed;
     case combine::AppendResult::kTargetChanged:
       Report("\n\n%s was cut short by another program while part %d went in.\n", Printable(ctl.FName).c_str(), n);
@@ -303,6 +311,49 @@ bool DeleteParts(const std::string& control, const ControlFile& ctl) {
   return all;
 }
 
+// After a part failed its check value: the target is cut back to the parts
+// that passed, so that no bad byte stays under the finished file's name.
+// Gives the run's status: kPartBadCrc, or kIoError when the target cannot
+// be cut or another program cut it shorter (it is then left as it is).
+int CutBackAfterBadPart(plat::File& Out, const ControlFile& ctl, std::int64_t passed_end) {
+  int err = 0;
+  switch (combine::CutBackTo(Out, passed_end, err)) {
+    case combine::CutBack::kDone: return kPartBadCrc;
+    case combine::CutBack::kShorter:
+      Report("\n%s was cut short by another program meanwhile; it is left as it is.\n", Printable(ctl.FName).c_str());
+      return kIoError;
+    case combine::CutBack::kFailed: break;
+  }
+  Report("\nCould not cut %s back to the parts that passed: %s\n", Printable(ctl.FName).c_str(),
+         plat::ErrorText(err).c_str());
+  return kIoError;
+}
+
+// The last checks before anything is deleted: the target on the disk, still
+// the file this run built, and the report so far delivered.  Prints what
+// stands in the way and gives kIoError then, or kBuilt.
+int ReadyToDelete(const std::string& target, const plat::FileInfo& built, std::int64_t length) {
+  std::string why = combine::WhyNotTheBuiltTarget(target, built, length);
+  if (!why.empty()) {
+    Report("\n%s.\nNothing was deleted.\n", why.c_str());
+    return kIoError;
+  }
+  // On the disk itself before the only other copy of its bytes goes.
+  if (int err = plat::SyncToDisk(target)) {
+    Report("\nCould not put %s on the disk: %s\nNothing was deleted.\n", Printable(target).c_str(),
+           plat::ErrorText(err).c_str());
+    return kIoError;
+  }
+  // Status 6 says that nothing was deleted: a report that cannot reach its
+  // reader stops the run here, before the first deletion.
+  if (int err = combine::ReportDelivered(stdout)) {
+    std::fputs(combine::ReportFailedLine(err, "nothing was deleted").c_str(), stderr);
+    std::clearerr(stdout);  // said; the end of the run does not say it again
+    return kIoError;
+  }
+  return kBuilt;
+}
+
 // Asks whether to delete the parts; true for an answer starting with y or Y.
 bool AskToDelete() {
   const char* question = "\nShould Mendrix delete the parts now? ";
@@ -324,8 +375,8 @@ bool AskToDelete() {
 }
 
 // The run, in the current folder; control is the control file to use, or
-// empty to take the first *.CTL here.
-int Run(std::string control, CommandLine::Answer answer) {
+// empty to take the first *.CTL here.  deleted tells whether anything was.
+int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
   std::printf("\nMendrix\n\n");
 
   if (control.empty()) {
@@ -341,18 +392,25 @@ int Run(std::string control, CommandLine::Answer answer) {
   std::string bytes, why;
   int err = 0;
   ControlFile ctl;
-  if (!ReadControlBytes(control, bytes, err)) {
+  // Held until the run ends: one run at a time builds, checks and deletes
+  // this download.
+  plat::File hold;
+  if ((err = plat::HoldForRun(control, hold)) == EBUSY) {
+    Report("Another run of Mendrix is working on %s.\nNothing was changed.\n", Printable(control).c_str());
+    return kBusy;
+  }
+  if (err != 0 || !ReadControlBytes(hold, bytes, err)) {
     Report("Could not read the control file %s: %s\n", Printable(control).c_str(), plat::ErrorText(err).c_str());
     return kBadControlFile;
   }
   if (!combine::ReadControlFile(bytes, ctl, why)) {
     Report("The control file %s is not usable, %s.\nNothing was changed.\n", Printable(control).c_str(),
-                Printable(why).c_str());
+           Printable(why).c_str());
     return kBadControlFile;
   }
   if (combine::SameDosName(ctl.FName, control)) {
     Report("The control file %s names itself as the file to build.\nNothing was changed.\n",
-                Printable(control).c_str());
+           Printable(control).c_str());
     return kBadControlFile;
   }
   if (int refused = CheckTarget(control, ctl)) return refused;
@@ -361,7 +419,7 @@ int Run(std::string control, CommandLine::Answer answer) {
 
   plat::CatchStopSignals();
   plat::File Out;
-  if ((err = plat::CreateEmpty(ctl.FName, Out)) != 0) {
+  if ((err = plat::CreateFresh(ctl.FName, plat::ShareMode::DenyNone, Out)) != 0) {
     Report("Could not create %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
     return kIoError;
   }
@@ -394,7 +452,7 @@ int Run(std::string control, CommandLine::Answer answer) {
         status = kIoError;
       } else if (newcrc != e.crc) {
         BadCrcReport(n, e, FPart);
-        status = kPartBadCrc;
+        status = CutBackAfterBadPart(Out, ctl, passed_end);
       }
     }
     if (status != kBuilt) {
@@ -410,6 +468,7 @@ int Run(std::string control, CommandLine::Answer answer) {
   if (int sig = plat::StopSignal()) Interrupted(sig, Out, ctl, passed, passed_end);
   plat::ReleaseStopSignals();
 
+  plat::FileInfo built = plat::InspectOpen(Out);
   if ((err = Out.Close()) != 0) {
     Report("\nCould not finish writing %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
     return kIoError;
@@ -419,12 +478,8 @@ int Run(std::string control, CommandLine::Answer answer) {
   bool yes = answer == CommandLine::kAsk ? AskToDelete() : answer == CommandLine::kYes;
   int status = kBuilt;
   if (yes) {
-    // On the disk itself before the only other copy of its bytes goes.
-    if ((err = plat::SyncToDisk(ctl.FName)) != 0) {
-      Report("\nCould not put %s on the disk: %s\nNothing was deleted.\n", Printable(ctl.FName).c_str(),
-                  plat::ErrorText(err).c_str());
-      return kIoError;
-    }
+    if (int refused = ReadyToDelete(ctl.FName, built, passed_end)) return refused;
+    deleted = true;
     if (DeleteParts(control, ctl))
       std::printf("\nYou can also safely delete MENDRIX.EXE now.");
     else
@@ -473,6 +528,7 @@ int main(int argc, char** argv) {
 
   CommandLine cl = combine::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   int status = kBuilt;
+  bool deleted = false;
   std::string control;
   if (!cl.error.empty()) {
     std::fputs(plat::RefusalText("mendrix", Printable(cl.error)).c_str(), stderr);
@@ -486,13 +542,18 @@ int main(int argc, char** argv) {
     return kUsage;
   } else {
     try {
-      status = Run(control, cl.answer);
+      status = Run(control, cl.answer, deleted);
     } catch (const std::bad_alloc&) {
       std::printf("\n\nNot enough memory to go on; nothing was deleted.\n");
       if (!plat::IsTerminal(stdout)) std::fputs("mendrix: not enough memory to go on\n", stderr);
       status = kIoError;
     }
   }
-  if (plat::FinishOutput("mendrix") != 0) return status == kBuilt ? kIoError : status;
+  if (int err = combine::ReportDelivered(stdout)) {
+    // Said on standard error wherever standard output goes.  Once parts are
+    // gone, status 6 ("nothing deleted") would be untrue.
+    std::fputs(combine::ReportFailedLine(err, deleted ? "the run had already deleted the parts" : "").c_str(), stderr);
+    if (!deleted && status == kBuilt) return kIoError;
+  }
   return status;
 }

@@ -16,17 +16,6 @@ void SayFailure(std::string_view program, std::string_view text) {
   std::fflush(stderr);
 }
 
-int FinishOutput(std::string_view program) {
-  errno = 0;
-  bool failed = std::fflush(stdout) != 0;
-  int err = errno;
-  if (!failed && !std::ferror(stdout)) return 0;
-  // A write that failed earlier (at a line end) has left no reason behind.
-  if (!failed) err = 0;
-  SayOutputFailure(program, err);
-  return err != 0 ? err : EIO;
-}
-
 void SayOutputFailure(std::string_view program, int err) {
   std::string line = std::string(program) + ": could not write to standard output";
   if (err != 0) line += ": " + ErrorText(err);

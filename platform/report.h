@@ -12,12 +12,6 @@ namespace plat {
 // is not a terminal.
 void SayFailure(std::string_view program, std::string_view text);
 
-// Sends what standard output still holds.  When that, or any write before
-// it, failed, says "program: could not write to standard output: reason" on
-// standard error (the reason when it is known), wherever standard output
-// goes; 0 or an errno value.
-int FinishOutput(std::string_view program);
-
 // "program: could not write to standard output: reason" on standard error;
 // err 0 when the reason is not known.
 void SayOutputFailure(std::string_view program, int err);

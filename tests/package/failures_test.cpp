@@ -98,7 +98,7 @@ TEST(FailureLines, AFailedWriteToStandardOutput) {
   LayDownload(dir.path());
   RunResult r = RunIn(dir.path(), {"sh", "-c", "exec \"$0\" -n >/dev/full", MENDRIX_PROGRAM});
   EXPECT_EQ(r.status, 6) << Show(r);
-  EXPECT_EQ(r.err.rfind("mendrix: could not write to standard output", 0), 0u) << Show(r);
+  EXPECT_EQ(r.err.rfind("mendrix: the report could not be written to standard output", 0), 0u) << Show(r);
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << Show(r);
   EXPECT_EQ(ReadFile(dir / "DATA.ZIP").size(), 3000u);
 }

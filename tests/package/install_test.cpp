@@ -97,7 +97,7 @@ struct Page {
 const std::vector<Page> kPages = {
     {"combine/mendrix.1",
      {"PCBDAT", "PATH", "DOSDRIVES"},
-     {"0", "1", "2", "3", "4", "5", "6", "7", "64", "128 + Ar signal"}},
+     {"0", "1", "2", "3", "4", "5", "6", "7", "8", "64", "128 + Ar signal"}},
     {"lookup/peekrow.1", {"PCBDAT", "PATH", "DOSDRIVES"}, {"0", "1", "2", "3", "64"}},
     {"install/vanstow.8", {"PCBDAT", "PATH", "DOSDRIVES", "PCBDRIVE", "PCBDIR"}, {"0", "1", "64"}},
 };
