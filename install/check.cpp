@@ -21,7 +21,8 @@ std::string FolderOf(const std::string& host) {
   return root ? host.substr(0, slash + 1) : host.substr(0, slash);
 }
 
-// Can new files be made in the folder of host?  A failure names path.
+}  // namespace
+
 std::optional<Failure> FolderWritable(const std::string& path, const std::string& host) {
   std::string folder = FolderOf(host);
   if (int error = plat::CheckFolderWritable(folder)) {
@@ -32,8 +33,6 @@ std::optional<Failure> FolderWritable(const std::string& path, const std::string
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 bool BoardUsesDosPaths(const InstallState& st) {
   return DosForm(st.pcboard_dat) || DosForm(st.conference) || DosForm(st.download_list) || DosForm(st.command_list);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "install/state.h"
 #include "platform/dospath.h"
@@ -18,6 +19,9 @@ namespace install {
 // added, is whole records and can be opened for output.  Nothing is
 // changed; the first thing that fails is told.
 std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, const InstallState& st);
+
+// Can new files be made in the folder of host?  A failure names path.
+std::optional<Failure> FolderWritable(const std::string& path, const std::string& host);
 
 // Does the board name its files in DOS form (a drive letter or a '\')?
 bool BoardUsesDosPaths(const InstallState& st);

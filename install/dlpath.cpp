@@ -1,5 +1,7 @@
 #include "install/dlpath.h"
 
+#include <functional>
+
 #include "install/config.h"
 #include "install/boardfile.h"
 #include "platform/dirs.h"
@@ -14,14 +16,17 @@ std::string DownloadEntry(std::string download) {
   return download;
 }
 
-bool HasDownloadEntry(std::string_view list, std::string_view entry) {
+bool NamesEntry(std::string line, std::string_view entry) {
+  TrimLineEnd(line);
   // The comparison without the drive letter only makes sense for a DOS path.
   bool has_drive = plat::DriveOf(entry) != 0;
+  return SameNoCase(line, entry) || (has_drive && SameNoCase(line, entry.substr(2)));
+}
+
+bool HasDownloadEntry(std::string_view list, std::string_view entry) {
   bool present = false;
-  for (auto& line : DosTextLines(list)) {
-    TrimLineEnd(line);
-    if (SameNoCase(line, entry) || (has_drive && SameNoCase(line, entry.substr(2)))) present = true;
-  }
+  for (auto& line : DosTextLines(list))
+    if (NamesEntry(line, entry)) present = true;
   return present;
 }
 
@@ -38,6 +43,16 @@ std::string RewriteDownloadList(std::string_view list, std::string_view entry) {
     if (!line.empty()) out.append(line).append("\r\n");
   }
   if (!inserted) out.append(entry).append("\r\n");
+  return out;
+}
+
+std::string WithoutDownloadEntry(std::string_view list, std::string_view entry) {
+  std::string out;
+  for (auto& line : DosTextLines(list)) {
+    if (NamesEntry(line, entry)) continue;
+    TrimLineEnd(line);
+    if (!line.empty()) out.append(line).append("\r\n");
+  }
   return out;
 }
 
@@ -98,6 +113,15 @@ std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallS
   st.download = DownloadEntry(st.download);
   if (HasDownloadEntry(content, st.download)) return std::nullopt;
 
+  const std::string entry = st.download;
+  auto failed = ReplaceBoardList(list, host, content,
+                                 [&entry](std::string_view old) { return RewriteDownloadList(old, entry); });
+  if (!failed) st.download_added = true;
+  return failed;
+}
+
+std::optional<Failure> ReplaceBoardList(const std::string& list, const std::string& host, const std::string& content,
+                                        const std::function<std::string(std::string_view)>& rewrite) {
   auto backup = BackupPath(list);
   if (!backup) return Failure{"Error!  %s is too short a name for the download path list\r\n\n", list};
   // A list that is a link is updated where it really lives, and the link
@@ -109,7 +133,7 @@ std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallS
   std::string list_name = LastName(list);
   std::string host_new = Beside(host_list, list_name.substr(0, list_name.size() >= 4 ? list_name.size() - 4 : 0) + ".$$$");
   auto owner = plat::OwnershipOf(host_list);
-  std::string text = RewriteDownloadList(content, st.download);
+  std::string text = rewrite(content);
 
   if (linked) {
     // The backup is a plain copy of the old list, never a second link to
@@ -120,7 +144,6 @@ std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallS
       plat::Delete(host_new);
       return Failure{"Error!  Could not write %s; the list was left as it was\r\n\n", list};
     }
-    st.download_added = true;
     return std::nullopt;
   }
 
@@ -146,7 +169,7 @@ std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallS
     return put_back("Error!  Could not open %s\r\n\n", *backup);
   std::string old_content;
   if (!ReadRest(old_list, old_content)) return put_back("Error!  Could not read %s\r\n\n", *backup);
-  text = RewriteDownloadList(old_content, st.download);
+  text = rewrite(old_content);
 
   bool opened = false;
   int error = WriteWhole(host_new, text, owner, &opened);
@@ -154,7 +177,6 @@ std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallS
   if (error != 0 || plat::RenameFile(host_new, host_list) != 0)
     return put_back("Error!  Could not write %s; the old list was put back\r\n\n", list);
   old_list.Close();
-  st.download_added = true;
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // installer's DOWNLOAD folder is listed, before the first "%" line.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@ namespace install {
 // '/' for a host path), appended unless already there.
 std::string DownloadEntry(std::string download);
 
+// Does this line of the list, trimmed, name entry (letters a to z in either
+// case), or entry without its drive letter and colon?
+bool NamesEntry(std::string line, std::string_view entry);
+
 // Does a line of the list, trimmed, name entry (letters a to z in either
 // case), or entry without its drive letter and colon?  Every line is read
 // whole.
@@ -24,6 +29,10 @@ bool HasDownloadEntry(std::string_view list, std::string_view entry);
 // LF after each, and entry inserted before the first line that begins with
 // "%", or at the end.
 std::string RewriteDownloadList(std::string_view list, std::string_view entry);
+
+// The list rewritten as RewriteDownloadList rewrites it, without the lines
+// that name entry (NamesEntry): what an installation added, taken back.
+std::string WithoutDownloadEntry(std::string_view list, std::string_view entry);
 
 // The list path with its last four characters replaced by ".BAK"; nullopt
 // when it has fewer than four.
@@ -42,5 +51,15 @@ std::optional<std::string> BackupPath(std::string_view list_path);
 // updated where the link points, the link left as it is, and its backup is
 // a plain copy of the old list.
 std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallState& st);
+
+// The rewrite of a list of the board (the download path list, and the
+// command list when a removal takes records out of it), as described for
+// UpdateDownloadList: the old list kept under BackupPath(list), the new one
+// made fresh beside it, flushed, given the old one's owner and mode, and
+// renamed over it.  host is where the list was found and content what was
+// read of it; rewrite makes the new list from the old one's bytes (it is
+// called again on the old list as read back from the backup).
+std::optional<Failure> ReplaceBoardList(const std::string& list, const std::string& host, const std::string& content,
+                                        const std::function<std::string(std::string_view)>& rewrite);
 
 }  // namespace install
