@@ -376,9 +376,12 @@ TEST(Scripted, RemovalTakesEveryRecordOfThisFolderOnly) {
   const std::string end = CommandRecord("BYE", "C:\\PCB\\BYE.PPE");
   b.s.Write("c/PCB/CMD.LST", CMD_LST + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE") + other +
                                  CommandRecord("GET", "\\doors\\tavrin.ppe") + end);
+  const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(b.s.root() / "c/PCB/CMD.LST", mode);
   RunResult r = DosBoard(b).Run({"--remove", "--yes"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + other + end);
+  EXPECT_EQ(fs::status(b.s.root() / "c/PCB/CMD.LST").permissions(), mode);
   EXPECT_NE(r.out.find("  Command SPLIT removed from C:\\PCB\\CMD.LST\n"
                        "  Command GET removed from C:\\PCB\\CMD.LST\n"
                        "  The old list is kept as C:\\PCB\\CMD.BAK\n"),
