@@ -21,8 +21,7 @@ std::string FolderOf(const std::string& host) {
   return root ? host.substr(0, slash + 1) : host.substr(0, slash);
 }
 
-}  // namespace
-
+// Can new files be made in the folder of host?  A failure names path.
 std::optional<Failure> FolderWritable(const std::string& path, const std::string& host) {
   std::string folder = FolderOf(host);
   if (int error = plat::CheckFolderWritable(folder)) {
@@ -33,6 +32,8 @@ std::optional<Failure> FolderWritable(const std::string& path, const std::string
   }
   return std::nullopt;
 }
+
+}  // namespace
 
 bool BoardUsesDosPaths(const InstallState& st) {
   return DosForm(st.pcboard_dat) || DosForm(st.conference) || DosForm(st.download_list) || DosForm(st.command_list);
@@ -60,26 +61,33 @@ std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, const Insta
   if (!HasDownloadEntry(content, DownloadEntry(st.download))) {
     if (!BackupPath(st.download_list))
       return Failure{"Error!  %s is too short a name for the download path list\r\n\n", st.download_list};
-    // The new list is made where the list really lives, the backup beside
-    // the name the board uses.
-    if (auto failed = FolderWritable(st.download_list, plat::RealPath(list_host))) return failed;
-    if (auto failed = FolderWritable(st.download_list, list_host)) return failed;
+    if (auto failed = ListReplaceable(st.download_list, list_host)) return failed;
   }
 
   if (st.command_list.empty()) return Failure{NO_COMMAND_LIST, st.pcboard_dat};
   bool present = false;
   std::string command_host;
   if (auto failed = FindCommand(drives, st, present, &command_host)) return failed;
-  if (!present) {
-    // Opened for output as the append will open it, and let go at once: a
-    // list that the board holds open now is refused before anything else.
-    plat::File probe;
-    if (int error = plat::OpenShared(command_host, plat::OpenFor::Read, plat::ShareMode::DenyReadWrite, probe)) {
-      Located where;
-      where.found = true;
-      where.tried = {Attempt{command_host, error, false}};
-      return PathFailure("Error!  Could not open %s for output\r\n\n", st.command_list, where);
-    }
+  if (!present) return OpenableForOutput(st.command_list, command_host);
+  return std::nullopt;
+}
+
+std::optional<Failure> ListReplaceable(const std::string& list, const std::string& host) {
+  // The new list is made where the list really lives, the backup beside
+  // the name the board uses.
+  if (auto failed = FolderWritable(list, plat::RealPath(host))) return failed;
+  return FolderWritable(list, host);
+}
+
+std::optional<Failure> OpenableForOutput(const std::string& list, const std::string& host) {
+  // Opened as the append will open it, and let go at once: a list that the
+  // board holds open now is refused before anything is changed.
+  plat::File probe;
+  if (int error = plat::OpenShared(host, plat::OpenFor::Read, plat::ShareMode::DenyReadWrite, probe)) {
+    Located where;
+    where.found = true;
+    where.tried = {Attempt{host, error, false}};
+    return PathFailure("Error!  Could not open %s for output\r\n\n", list, where);
   }
   return std::nullopt;
 }

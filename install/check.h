@@ -20,8 +20,14 @@ namespace install {
 // changed; the first thing that fails is told.
 std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, const InstallState& st);
 
-// Can new files be made in the folder of host?  A failure names path.
-std::optional<Failure> FolderWritable(const std::string& path, const std::string& host);
+// Can the list of the board found at host be replaced as ReplaceBoardList
+// replaces it: new files made where it really lives and beside the name the
+// board uses?  A failure names list.
+std::optional<Failure> ListReplaceable(const std::string& list, const std::string& host);
+
+// Can the list found at host be opened for output now, to itself (no other
+// process holds it open)?  It is let go at once.
+std::optional<Failure> OpenableForOutput(const std::string& list, const std::string& host);
 
 // Does the board name its files in DOS form (a drive letter or a '\')?
 bool BoardUsesDosPaths(const InstallState& st);

@@ -18,10 +18,7 @@ std::string DownloadFolder(const InstallState& st) { return st.prefix + "DOWNLOA
 
 std::optional<Failure> ListRewritable(const std::string& list, const std::string& host) {
   if (!BackupPath(list)) return Failure{"Error!  %s is too short a name to keep its old copy beside it\r\n\n", list};
-  // The new list is made where the list really lives, the backup beside
-  // the name the board uses.
-  if (auto failed = FolderWritable(list, plat::RealPath(host))) return failed;
-  return FolderWritable(list, host);
+  return ListReplaceable(list, host);
 }
 
 // Reads a list of the board whole, opened to be shared; host receives where
@@ -70,17 +67,8 @@ std::optional<Failure> CheckCommandRemoval(const plat::DriveMap& drives, const I
   if (rs.commands.empty()) return std::nullopt;
   if (content.size() % RECORD_SIZE != 0) return Misaligned(st);
   if (auto failed = ListRewritable(st.command_list, host)) return failed;
-  // Opened for output as an installation's append opens it, and let go at
-  // once: a list that the board holds open now is refused before anything
-  // is changed.
-  plat::File probe;
-  if (int error = plat::OpenShared(host, plat::OpenFor::Read, plat::ShareMode::DenyReadWrite, probe)) {
-    Located where;
-    where.found = true;
-    where.tried = {Attempt{host, error, false}};
-    return PathFailure("Error!  Could not open %s for output\r\n\n", st.command_list, where);
-  }
-  return std::nullopt;
+  // The rewrite holds the list to itself as an installation's append does.
+  return OpenableForOutput(st.command_list, host);
 }
 
 void CheckFolders(const plat::DriveMap& drives, const InstallState& st, RemovalState& rs) {

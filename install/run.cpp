@@ -1,9 +1,5 @@
 #include "install/run.h"
 
-#include <array>
-#include <cstring>
-#include <string_view>
-
 #include "install/boardfile.h"
 #include "install/check.h"
 #include "install/cmdlist.h"
