@@ -13,7 +13,7 @@
 namespace install {
 namespace {
 
-// A folder of the install folder, named without a trailing separator.
+// The DOWNLOAD folder, named without the separator its list entry ends in.
 std::string DownloadFolder(const InstallState& st) { return st.prefix + "DOWNLOAD"; }
 
 std::optional<Failure> ListRewritable(const std::string& list, const std::string& host) {
