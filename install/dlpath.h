@@ -2,7 +2,6 @@
 // installer's DOWNLOAD folder is listed, before the first "%" line.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +37,13 @@ std::string WithoutDownloadEntry(std::string_view list, std::string_view entry);
 // when it has fewer than four.
 std::optional<std::string> BackupPath(std::string_view list_path);
 
+// A refusal when the list's backup would be the list itself: the backup's
+// name is the list's in any letter case, or names the same file (a hard
+// link, or a link to it).  host is the list's host path.
+// kind names the list in the message.
+std::optional<Failure> BackupIsTheList(const std::string& list, const std::string& host,
+                                       const char* kind = "download path list");
+
 // The work on the board's file: looks for the entry and, when it is not
 // there, keeps the old list under the backup name and writes the new one.
 // Sets st.download to the entry, and st.download_added when it rewrites.
@@ -49,17 +55,22 @@ std::optional<std::string> BackupPath(std::string_view list_path);
 // the owner, group and permission bits of the old one, and is on the disk
 // before it takes the list's name.  A list that is a symbolic link is
 // updated where the link points, the link left as it is, and its backup is
-// a plain copy of the old list.
+// a plain copy of the old list.  The list is held deny-write from its
+// reading to its replacement, and the entry looked for in what was read
+// under that hold: an entry another run added since the board was checked
+// is not added again (st.download_found_later).  Every file made here is
+// made fresh, never through a link at its name; a list whose backup would be
+// itself is refused (BackupIsTheList).
 std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallState& st);
 
-// The rewrite of a list of the board (the download path list, and the
-// command list when a removal takes records out of it), as described for
-// UpdateDownloadList: the old list kept under BackupPath(list), the new one
-// made fresh beside it, flushed, given the old one's owner and mode, and
-// renamed over it.  host is where the list was found and content what was
-// read of it; rewrite makes the new list from the old one's bytes (it is
-// called again on the old list as read back from the backup).
+// The replacement of a list of the board by text (the download path list,
+// and the command list when a removal takes records out of it), as
+// described for UpdateDownloadList: the old list kept under
+// BackupPath(list), the new one made fresh beside it, flushed, given the old
+// one's owner and mode, and renamed over it.  host is where the list was
+// found and content what was read of it, under a hold that the caller keeps
+// until this returns; kind names the list in a refusal.
 std::optional<Failure> ReplaceBoardList(const std::string& list, const std::string& host, const std::string& content,
-                                        const std::function<std::string(std::string_view)>& rewrite);
+                                        const std::string& text, const char* kind = "download path list");
 
 }  // namespace install

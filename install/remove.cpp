@@ -16,18 +16,19 @@ namespace {
 // The DOWNLOAD folder, named without the separator its list entry ends in.
 std::string DownloadFolder(const InstallState& st) { return st.prefix + "DOWNLOAD"; }
 
-std::optional<Failure> ListRewritable(const std::string& list, const std::string& host) {
+constexpr const char* COMMAND_LIST = "command list";
+
+std::optional<Failure> ListRewritable(const std::string& list, const std::string& host, const char* kind) {
   if (!BackupPath(list)) return Failure{"Error!  %s is too short a name to keep its old copy beside it\r\n\n", list};
-  return ListReplaceable(list, host);
+  return ListReplaceable(list, host, kind);
 }
 
-// Reads a list of the board whole, opened to be shared; host receives where
-// it was found.
+// Reads a list of the board whole, opened under share (held in f for as
+// long as the caller keeps it); host receives where it was found.
 std::optional<Failure> ReadList(const plat::DriveMap& drives, const InstallState& st, const std::string& list,
-                                std::string& content, std::string& host) {
-  plat::File f;
-  if (auto failed = OpenBoardFile(drives, st, list, "Error!  Could not open %s\r\n\n", plat::OpenFor::Read,
-                                  plat::ShareMode::DenyNone, f, &host))
+                                plat::ShareMode share, plat::File& f, std::string& content, std::string& host) {
+  if (auto failed =
+          OpenBoardFile(drives, st, list, "Error!  Could not open %s\r\n\n", plat::OpenFor::Read, share, f, &host))
     return failed;
   if (!ReadRest(f, content)) return Failure{"Error!  Could not read %s\r\n\n", list};
   return std::nullopt;
@@ -52,21 +53,24 @@ std::string KeptLine(const std::string& folder) { return "Folder " + folder + " 
 
 std::optional<Failure> CheckDownloadRemoval(const plat::DriveMap& drives, InstallState& st, RemovalState& rs) {
   std::string content, host;
-  if (auto failed = ReadList(drives, st, st.download_list, content, host)) return failed;
+  plat::File f;
+  if (auto failed = ReadList(drives, st, st.download_list, plat::ShareMode::DenyNone, f, content, host)) return failed;
   st.download = DownloadEntry(st.download);
   rs.entry_listed = HasDownloadEntry(content, st.download);
-  if (rs.entry_listed) return ListRewritable(st.download_list, host);
+  if (rs.entry_listed) return ListRewritable(st.download_list, host, "download path list");
   return std::nullopt;
 }
 
 std::optional<Failure> CheckCommandRemoval(const plat::DriveMap& drives, const InstallState& st, RemovalState& rs) {
   if (st.command_list.empty()) return Failure{NO_COMMAND_LIST, st.pcboard_dat};
   std::string content, host;
-  if (auto failed = ReadList(drives, st, st.command_list, content, host)) return failed;
+  plat::File f;
+  if (auto failed = ReadList(drives, st, st.command_list, plat::ShareMode::DenyNone, f, content, host)) return failed;
+  f.Close();
   rs.commands = CommandsRunning(content, PpePath(st.prefix));
   if (rs.commands.empty()) return std::nullopt;
   if (content.size() % RECORD_SIZE != 0) return Misaligned(st);
-  if (auto failed = ListRewritable(st.command_list, host)) return failed;
+  if (auto failed = ListRewritable(st.command_list, host, COMMAND_LIST)) return failed;
   // The rewrite holds the list to itself as an installation's append does.
   return OpenableForOutput(st.command_list, host);
 }
@@ -96,26 +100,35 @@ bool AnythingToRemove(const RemovalState& rs) {
 
 std::optional<Failure> RemoveDownloadEntry(const plat::DriveMap& drives, const InstallState& st, RemovalState& rs) {
   if (!rs.entry_listed) return std::nullopt;
+  // Held deny-write from its reading to its replacement, as an
+  // installation holds it: nodes go on reading, nobody writes in between.
   std::string content, host;
-  if (auto failed = ReadList(drives, st, st.download_list, content, host)) return failed;
+  plat::File held;
+  if (auto failed = ReadList(drives, st, st.download_list, plat::ShareMode::DenyWrite, held, content, host))
+    return failed;
+  // Gone since it was checked (another removal): nothing to do.
   if (!HasDownloadEntry(content, st.download)) return std::nullopt;
-  const std::string entry = st.download;
-  auto failed = ReplaceBoardList(st.download_list, host, content,
-                                 [&entry](std::string_view old) { return WithoutDownloadEntry(old, entry); });
+  auto failed = ReplaceBoardList(st.download_list, host, content, WithoutDownloadEntry(content, st.download));
   if (!failed) rs.entry_removed = true;
   return failed;
 }
 
 std::optional<Failure> RemoveCommands(const plat::DriveMap& drives, const InstallState& st, RemovalState& rs) {
   if (rs.commands.empty()) return std::nullopt;
+  // Held deny-write from its reading to its replacement, as the download
+  // list is: nobody writes in between (the check made sure that nobody had
+  // it open at all), and the new list is made under deny-read/write.  A
+  // deny-read/write hold here would keep the holder itself from renaming it
+  // on Windows.
   std::string content, host;
-  if (auto failed = ReadList(drives, st, st.command_list, content, host)) return failed;
+  plat::File held;
+  if (auto failed = ReadList(drives, st, st.command_list, plat::ShareMode::DenyWrite, held, content, host))
+    return failed;
   const std::string ppe = PpePath(st.prefix);
   rs.commands = CommandsRunning(content, ppe);
   if (rs.commands.empty()) return std::nullopt;
   if (content.size() % RECORD_SIZE != 0) return Misaligned(st);
-  auto failed =
-      ReplaceBoardList(st.command_list, host, content, [&ppe](std::string_view old) { return WithoutCommands(old, ppe); });
+  auto failed = ReplaceBoardList(st.command_list, host, content, WithoutCommands(content, ppe), COMMAND_LIST);
   if (!failed) rs.commands_removed = true;
   return failed;
 }
