@@ -81,13 +81,33 @@ const std::vector<ArgumentCase> kEveryonesArguments = {
     {{"--help=1"}, 64, "", "{P}: option '--help' takes no value\nTry '{P} --help'.\n"},
 };
 
-// vanstow takes no operand at all; Windows' "/?" is a word like any other here.
+// vanstow's own options: each wrong command line is refused without a
+// terminal and before anything is touched.
+const std::string kTry = "\nTry 'vanstow --help'.\n";
 const std::vector<ArgumentCase> kVanstowArguments = {
-    {{"C:\\PCB\\PCBOARD.DAT"}, 64, "", "vanstow: extra operand 'C:\\PCB\\PCBOARD.DAT'\nTry 'vanstow --help'.\n"},
-    {{"-"}, 64, "", "vanstow: extra operand '-'\nTry 'vanstow --help'.\n"},
-    {{"--", "-h"}, 64, "", "vanstow: extra operand '-h'\nTry 'vanstow --help'.\n"},
-    {{"extra", "--help"}, 64, "", "vanstow: extra operand 'extra'\nTry 'vanstow --help'.\n"},
-    {{"/?"}, 64, "", "vanstow: extra operand '/?'\nTry 'vanstow --help'.\n"},
+    {{"-y", "--remove", "-h"}, 0, "Usage: vanstow ", ""},
+    {{"--yes=1"}, 64, "", "vanstow: option '--yes' takes no value" + kTry},
+    {{"C:\\PCB\\PCBOARD.DAT"}, 64, "", "vanstow: the PCBOARD.DAT operand goes with --yes" + kTry},
+    {{"--remove", "PCBOARD.DAT"}, 64, "", "vanstow: the PCBOARD.DAT operand goes with --yes" + kTry},
+    {{"-"}, 64, "", "vanstow: the PCBOARD.DAT operand goes with --yes" + kTry},
+    {{"--", "-h"}, 64, "", "vanstow: the PCBOARD.DAT operand goes with --yes" + kTry},
+    {{"/?"}, 64, "", "vanstow: the PCBOARD.DAT operand goes with --yes" + kTry},  // a name here, help on Windows
+    {{"-y", "A.DAT", "B.DAT"}, 64, "", "vanstow: extra operand 'B.DAT'" + kTry},
+    {{"extra", "--help"}, 64, "", "vanstow: extra operand '--help'" + kTry},  // options come first
+    {{"--command=GET"}, 64, "", "vanstow: --command and --no-command go with --yes" + kTry},
+    {{"--no-command"}, 64, "", "vanstow: --command and --no-command go with --yes" + kTry},
+    {{"--no"}, 64, "", "vanstow: --command and --no-command go with --yes" + kTry},  // cut short
+    {{"-y", "--remove", "--no-command"}, 64, "", "vanstow: --command and --no-command do not go with --remove" + kTry},
+    {{"-y", "--rem", "--no-c"}, 64, "", "vanstow: --command and --no-command do not go with --remove" + kTry},
+    {{"-y", "--command=A", "--no-command"}, 64, "",
+     "vanstow: the command is told only once (--command or --no-command)" + kTry},
+    {{"-y", "--command"}, 64, "", "vanstow: option '--command' needs a value" + kTry},
+    {{"-y", "--command="}, 64, "", "vanstow: invalid command name '': it has 1 to 8 characters and no blanks" + kTry},
+    {{"-y", "--command=TOOLONGER"}, 64, "",
+     "vanstow: invalid command name 'TOOLONGER': it has 1 to 8 characters and no blanks" + kTry},
+    {{"-y", "--command", "A B"}, 64, "",
+     "vanstow: invalid command name 'A B': it has 1 to 8 characters and no blanks" + kTry},
+    {{"-r"}, 64, "", "vanstow: unknown option '-r'" + kTry},  // --remove has no short form
 };
 
 void ExpectAnswer(const Program& p, const ArgumentCase& c) {
@@ -115,7 +135,7 @@ TEST_P(ArgumentsTest, OneConventionForEveryProgram) {
 INSTANTIATE_TEST_SUITE_P(Programs, ArgumentsTest, testing::ValuesIn(kPrograms),
                          [](const auto& row) { return row.param.name; });
 
-TEST(VanstowArguments, NoOperandIsTaken) {
+TEST(VanstowArguments, RefusedBeforeAnythingIsTouched) {
   for (const ArgumentCase& c : kVanstowArguments) ExpectAnswer(kPrograms[2], c);
 }
 
