@@ -13,6 +13,7 @@
 
 #include "lookup/index.h"
 #include "lookup/result.h"
+#include "platform/consoletext.h"
 #include "platform/dospath.h"
 #include "platform/self.h"
 #include "platform/share.h"
@@ -20,9 +21,7 @@
 
 namespace {
 
-bool WriteConsole(std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-}
+bool WriteConsole(std::string_view text) { return plat::PutText(stdout, text) == 0; }
 
 // Replaces the result file with `bytes`, shut to everyone else while it is
 // written; 0 or an errno value.

@@ -1,5 +1,7 @@
 #include "platform/stdstreams.h"
 
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 
@@ -7,6 +9,9 @@
 
 #include <cerrno>
 #include <string>
+
+#include "platform/consoletext.h"
+#include "platform/win/host.h"
 
 namespace plat {
 
@@ -38,7 +43,32 @@ int PutHostLines(std::FILE* stream, const std::string& text) {
     if (c == '\n') lines += '\r';
     lines += c;
   }
-  if (std::fwrite(lines.data(), 1, lines.size(), stream) != lines.size() || std::fflush(stream) != 0) return errno;
+  if (int err = PutText(stream, lines); err != 0) return err;
+  return std::fflush(stream) != 0 ? errno : 0;
+}
+
+int PutText(std::FILE* stream, std::string_view text) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
+    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size()) return errno != 0 ? errno : EIO;
+    return 0;
+  }
+  // A console: what the stream holds goes first, then the text as UTF-16,
+  // in pieces that never part a surrogate pair.
+  if (std::fflush(stream) != 0) return errno != 0 ? errno : EIO;
+  const std::u16string wide = ConsoleUtf16(text);
+  const auto* next = reinterpret_cast<const wchar_t*>(wide.data());
+  std::size_t left = wide.size();
+  while (left > 0) {
+    DWORD piece = left > 8192 ? 8192 : static_cast<DWORD>(left);
+    if (piece < left && next[piece - 1] >= 0xD800 && next[piece - 1] <= 0xDBFF) --piece;
+    DWORD written = 0;
+    if (!WriteConsoleW(handle, next, piece, &written, nullptr)) return win::LastErrno();
+    if (written == 0) return EIO;
+    next += written;
+    left -= written;
+  }
   return 0;
 }
 

@@ -1,0 +1,68 @@
+// Compiled into every program that links the platform layer on Windows: a
+// program that Explorer started (a double click) has a console of its own,
+// whose window closes the moment the program ends, before its last words
+// can be read.  Such a program ends by asking for a key, after success and
+// failure alike; one started from a console, or with its input redirected,
+// ends as it always has.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/consoletext.h"
+
+namespace {
+
+bool IsModifier(WORD key) {
+  return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_LWIN || key == VK_RWIN ||
+         key == VK_CAPITAL || key == VK_NUMLOCK || key == VK_SCROLL;
+}
+
+void WaitForKey() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // The console itself, wherever the standard streams point.
+  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE || in == INVALID_HANDLE_VALUE) {
+    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+    return;
+  }
+  // On a line of its own, after a blank one.
+  std::u16string text = u"\n" + plat::ConsoleUtf16(plat::kCloseWindowPrompt);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(out, &info) && info.dwCursorPosition.X != 0) text.insert(0, u"\n");
+  DWORD written = 0;
+  WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  // Keys typed while the program ran are not the answer.
+  FlushConsoleInputBuffer(in);
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD read = 0;
+    if (!ReadConsoleInputW(in, &record, 1, &read) || read == 0) break;
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+        !IsModifier(record.Event.KeyEvent.wVirtualKeyCode))
+      break;
+  }
+  WriteConsoleW(out, L"\r\n", 2, &written, nullptr);
+  CloseHandle(in);
+  CloseHandle(out);
+}
+
+struct HoldConsole {
+  HoldConsole() {
+    DWORD ids[2];
+    const DWORD processes = GetConsoleProcessList(ids, 2);
+    DWORD mode = 0;
+    const bool input_is_console = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+    if (plat::HoldsConsoleAtExit(static_cast<unsigned>(processes), input_is_console)) std::atexit(WaitForKey);
+  }
+};
+
+const HoldConsole hold_console;
+
+}  // namespace
