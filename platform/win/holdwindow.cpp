@@ -32,10 +32,21 @@ void WaitForKey() {
     if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
     return;
   }
-  // On a line of its own, after a blank one.
-  std::u16string text = u"\n" + plat::ConsoleUtf16(plat::kCloseWindowPrompt);
+  // On a line of its own, after one blank line.
+  std::u16string text = plat::ConsoleUtf16(plat::kCloseWindowPrompt);
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (GetConsoleScreenBufferInfo(out, &info) && info.dwCursorPosition.X != 0) text.insert(0, u"\n");
+  if (GetConsoleScreenBufferInfo(out, &info)) {
+    const COORD at = info.dwCursorPosition;
+    if (at.X != 0) {
+      text.insert(0, u"\n\n");
+    } else if (at.Y > 0) {
+      std::wstring above(static_cast<std::size_t>(info.dwSize.X), L' ');
+      DWORD read = 0;
+      ReadConsoleOutputCharacterW(out, above.data(), static_cast<DWORD>(above.size()),
+                                  COORD{0, static_cast<SHORT>(at.Y - 1)}, &read);
+      if (above.find_first_not_of(L' ') < read) text.insert(0, u"\n");
+    }
+  }
   DWORD written = 0;
   WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   // Keys typed while the program ran are not the answer.
