@@ -16,7 +16,9 @@
 #
 # Wine's console sometimes takes no keys at all from the terminal for a
 # whole run (its reads never return, whatever the program does); a run whose
-# first key shows no effect is started again, up to five times, and said so.
+# first key shows no effect within 30 seconds (a loaded machine slows wine
+# down to several seconds a key) is started again, up to five times, and
+# said so.
 # Exit status 0 when every check passed, 1 otherwise, 77 (skipped) without
 # tmux.
 set -u
@@ -143,7 +145,7 @@ start_and_type() {
     first_colours=$(t capture-pane -p -e -t "$session")
     t send-keys -t "$session" $key
     local s
-    for ((i = 0; i < 50; i++)); do
+    for ((i = 0; i < 300; i++)); do
       s=$(screen "$session")
       [[ $s == *"$shows"* ]] && return 0
       sleep 0.1
