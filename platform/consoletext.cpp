@@ -89,8 +89,8 @@ int Print(const char* format, ...) {
   return n;
 }
 
-bool HoldsConsoleAtExit(unsigned processes_on_console, bool input_is_console) {
-  return processes_on_console == 1 && input_is_console;
+bool HoldsConsoleAtExit(unsigned processes_on_console, bool input_is_console, bool output_shown) {
+  return processes_on_console == 1 && input_is_console && output_shown;
 }
 
 }  // namespace plat

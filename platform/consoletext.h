@@ -33,10 +33,13 @@ int Print(const char* format, ...) PLAT_PRINTF_LIKE(1, 2);
 // Should a program end by waiting for a key before its console goes?  Only
 // when the console is its own, which is how a program started from
 // Explorer has it (the count of processes on the console is 1, the program
-// alone; the window closes as it ends), and the console is its standard
-// input.  Never when it shares the console with the shell it was started
-// from, when its input is redirected, or without a console (0).
-bool HoldsConsoleAtExit(unsigned processes_on_console, bool input_is_console);
+// alone; the window closes as it ends), the console is its standard input,
+// and the program has shown something there to be read.  Never when it
+// shares the console with the shell it was started from, when its input is
+// redirected, or without a console (0); nor when it wrote nothing there (a
+// program that another one starts in a console of its own and that says
+// nothing, as peekrow's lookups, does not keep that one waiting).
+bool HoldsConsoleAtExit(unsigned processes_on_console, bool input_is_console, bool output_shown);
 
 // What such a program says before it waits.
 inline constexpr const char* kCloseWindowPrompt = "Press any key to close this window.";

@@ -3,7 +3,7 @@
 // whose window closes the moment the program ends, before its last words
 // can be read.  Such a program ends by asking for a key, after success and
 // failure alike; one started from a console, or with its input redirected,
-// ends as it always has.
+// or that showed nothing, ends as it always has (plat::HoldsConsoleAtExit).
 #include <windows.h>
 
 #include <cstdio>
@@ -64,13 +64,39 @@ void WaitForKey() {
   CloseHandle(out);
 }
 
+// Where the console's cursor stood when the program started: it has shown
+// something when the cursor stands elsewhere at the end.
+COORD g_start_cursor{-1, -1};
+unsigned g_processes = 0;
+bool g_input_is_console = false;
+
+COORD ConsoleCursor() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return COORD{-1, -1};
+  const bool known = GetConsoleScreenBufferInfo(out, &info) != 0;
+  CloseHandle(out);
+  return known ? info.dwCursorPosition : COORD{-1, -1};
+}
+
+void AtExit() {
+  const COORD now = ConsoleCursor();
+  const bool shown = now.X != g_start_cursor.X || now.Y != g_start_cursor.Y;
+  if (plat::HoldsConsoleAtExit(g_processes, g_input_is_console, shown)) WaitForKey();
+}
+
 struct HoldConsole {
   HoldConsole() {
     DWORD ids[2];
-    const DWORD processes = GetConsoleProcessList(ids, 2);
+    g_processes = GetConsoleProcessList(ids, 2);
     DWORD mode = 0;
-    const bool input_is_console = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
-    if (plat::HoldsConsoleAtExit(static_cast<unsigned>(processes), input_is_console)) std::atexit(WaitForKey);
+    g_input_is_console = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+    // Only a program that may hold its console looks further.
+    if (plat::HoldsConsoleAtExit(g_processes, g_input_is_console, true)) {
+      g_start_cursor = ConsoleCursor();
+      std::atexit(AtExit);
+    }
   }
 };
 

@@ -44,19 +44,21 @@ TEST(ConsoleText, HeldOpenOnlyOnAConsoleOfItsOwn) {
     const char* what;
     unsigned processes;
     bool input_is_console;
+    bool output_shown;
     bool holds;
   };
   const Case cases[] = {
-      {"own console (started from Explorer)", 1, true, true},
-      {"shared console (started from cmd or PowerShell)", 2, true, false},
-      {"shared with a shell and a parent", 3, true, false},
-      {"own console, input redirected", 1, false, false},
-      {"shared console, input redirected", 2, false, false},
-      {"no console at all", 0, false, false},
+      {"own console (started from Explorer)", 1, true, true, true},
+      {"shared console (started from cmd or PowerShell)", 2, true, true, false},
+      {"shared with a shell and a parent", 3, true, true, false},
+      {"own console, input redirected", 1, false, true, false},
+      {"shared console, input redirected", 2, false, true, false},
+      {"own console, nothing shown (a silent run another program started)", 1, true, false, false},
+      {"no console at all", 0, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(plat::HoldsConsoleAtExit(c.processes, c.input_is_console), c.holds);
+    EXPECT_EQ(plat::HoldsConsoleAtExit(c.processes, c.input_is_console, c.output_shown), c.holds);
   }
 }
 

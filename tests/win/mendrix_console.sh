@@ -3,7 +3,7 @@
 # 80 x 25 on a socket of its own): what reaches the console, read back from
 # the screen, and when the program keeps its console open at the end.
 #
-#   bash tests/win/mendrix_console.sh path/to/mendrix.exe path/to/mksplit.exe
+#   bash tests/win/mendrix_console.sh path/to/mendrix.exe path/to/mksplit.exe path/to/peekrow.exe
 #
 # - A download named ÉTÉ.ZIP is built: the name shows as typed on a console
 #   whose code page is the OEM one (437), not as the bytes of its UTF-8.
@@ -11,12 +11,15 @@
 #   alone is on it), as Explorer does: it ends with the prompt to close the
 #   window and waits for a key, after success and after failure alike.
 # - Started by cmd (which shares its console), or with its input
-#   redirected, it ends at once.
+#   redirected, it ends at once; so does a program that shows nothing on its
+#   console of its own (peekrow's lookup, which says how it went in its
+#   status and RESULT.~~~ alone).
 # Exit status 0 when every check passed, 1 otherwise, 77 (skipped) without
 # tmux.
 set -u
 exe=$(readlink -f "${1:?the path of mendrix.exe}")
 mksplit=$(readlink -f "${2:?the path of mksplit.exe}")
+peekrow=$(readlink -f "${3:?the path of peekrow.exe}")
 command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
 : "${WINEPREFIX:?the wine prefix of the tests}"
 
@@ -102,6 +105,15 @@ cp "$exe" "$scratch/work/mendrix.exe"
 s=$(run shared "$scratch/work" no "wine cmd /c mendrix.exe -n")
 [[ $s == *"built successfully!"*"[status 0]"* ]] || fail "shared console: $s"
 [[ $s == *"$prompt"* ]] && fail "shared console: prompted: $s"
+
+# A program that shows nothing: peekrow's lookup of an index that is not
+# there (status 2, "No matches" in RESULT.~~~ beside it).
+mkdir "$scratch/lookup"
+cp "$peekrow" "$scratch/lookup/peekrow.exe"
+s=$(run silent "$scratch/lookup" no "wine peekrow.exe 'C:\\NO\\SUCH.IDX' DATA.ZIP")
+[[ $s == *"[status 2]"* ]] || fail "silent run: $s"
+[[ $s == *"$prompt"* ]] && fail "silent run: prompted: $s"
+[ "$(cat "$scratch/lookup/RESULT.~~~" 2>/dev/null)" = $'No matches\r' ] || fail "silent run: no RESULT.~~~"
 
 [ $failed = 0 ] && echo "mendrix.exe under wine: all checks passed"
 exit $failed
