@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include <cerrno>
@@ -48,26 +49,35 @@ int PutHostLines(std::FILE* stream, const std::string& text) {
 }
 
 int PutText(std::FILE* stream, std::string_view text) {
+  const auto bytes = [&](std::string_view rest) {
+    if (std::fwrite(rest.data(), 1, rest.size(), stream) != rest.size()) return errno != 0 ? errno : EIO;
+    return 0;
+  };
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   DWORD mode = 0;
-  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
-    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size()) return errno != 0 ? errno : EIO;
-    return 0;
-  }
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return bytes(text);
   // A console: what the stream holds goes first, then the text as UTF-16,
-  // in pieces that never part a surrogate pair.
+  // a piece at a time (whole characters).  A piece the console refuses goes
+  // through the stream as bytes, with the rest: what is lost then shows in
+  // the stream's error state, as for a file.
   if (std::fflush(stream) != 0) return errno != 0 ? errno : EIO;
-  const std::u16string wide = ConsoleUtf16(text);
-  const auto* next = reinterpret_cast<const wchar_t*>(wide.data());
-  std::size_t left = wide.size();
-  while (left > 0) {
-    DWORD piece = left > 8192 ? 8192 : static_cast<DWORD>(left);
-    if (piece < left && next[piece - 1] >= 0xD800 && next[piece - 1] <= 0xDBFF) --piece;
-    DWORD written = 0;
-    if (!WriteConsoleW(handle, next, piece, &written, nullptr)) return win::LastErrno();
-    if (written == 0) return EIO;
-    next += written;
-    left -= written;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = std::min(text.size(), at + 4096);
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u && end > at + 4096 - 4) --end;
+    const std::u16string wide = ConsoleUtf16(text.substr(at, end - at));
+    const auto* next = reinterpret_cast<const wchar_t*>(wide.data());
+    std::size_t left = wide.size();
+    while (left > 0) {
+      DWORD written = 0;
+      if (!WriteConsoleW(handle, next, static_cast<DWORD>(left), &written, nullptr) || written == 0) {
+        if (left == wide.size()) return bytes(text.substr(at));
+        return EIO;  // part of a piece shown: the rest cannot be told apart in bytes
+      }
+      next += written;
+      left -= written;
+    }
+    at = end;
   }
   return 0;
 }
