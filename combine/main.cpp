@@ -26,6 +26,7 @@
 #include "platform/files.h"
 #include "platform/operand.h"
 #include "platform/runlock.h"
+#include "platform/share.h"
 #include "platform/signals.h"
 #include "platform/stdstreams.h"
 #include "platform/version.h"
@@ -385,7 +386,7 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
 
   plat::CatchStopSignals();
   plat::File Out;
-  if ((err = plat::CreateFreshFile(ctl.FName, Out)) != 0) {
+  if ((err = plat::CreateFresh(ctl.FName, plat::ShareMode::DenyNone, Out)) != 0) {
     plat::Print("Could not create %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
     return kIoError;
   }
