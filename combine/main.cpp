@@ -20,9 +20,12 @@
 #include "combine/crc32.h"
 #include "combine/guard.h"
 #include "combine/partcheck.h"
+#include "platform/consoletext.h"
 #include "platform/copy.h"
+#include "platform/dirs.h"
 #include "platform/fileinfo.h"
 #include "platform/files.h"
+#include "platform/operand.h"
 #include "platform/options.h"
 #include "platform/report.h"
 #include "platform/runlock.h"
@@ -61,7 +64,7 @@ enum Status {
 void Failure(const std::string& text) { plat::SayFailure("mendrix", text); }
 
 // A failure's text on standard output, and its first line as the failure.
-[[gnu::format(printf, 1, 2)]] void Report(const char* format, ...) {
+PLAT_PRINTF_LIKE(1, 2) void Report(const char* format, ...) {
   std::va_list args, again;
   va_start(args, format);
   va_copy(again, args);
@@ -70,7 +73,7 @@ void Failure(const std::string& text) { plat::SayFailure("mendrix", text); }
   std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
   std::vsnprintf(text.data(), text.size() + 1, format, again);
   va_end(again);
-  std::fputs(text.c_str(), stdout);
+  plat::PutText(stdout, text);
   std::size_t start = text.find_first_not_of('\n');
   if (start != std::string::npos) Failure(text.substr(start, text.find('\n', start) - start));
 }
@@ -88,13 +91,13 @@ class ProgressLine {
     if (!on_ || length <= 0) return;
     int percent = static_cast<int>(copied * 100 / length);
     if (percent == shown_) return;
-    std::printf("%3d%%\b\b\b\b", percent);
+    plat::Print("%3d%%\b\b\b\b", percent);
     shown_ = percent;
   }
 
   void Clear() {
     if (shown_ < 0) return;
-    std::printf("    \b\b\b\b");
+    plat::Print("    \b\b\b\b");
     shown_ = -1;
   }
 
@@ -105,45 +108,45 @@ class ProgressLine {
 
 // The closing lines of every report: which part, and where it lies.
 void PartLines(int n, const PartEntry& e) {
-  std::printf("   part: %d\n", n);
-  std::printf(" offset: %ld\n", static_cast<long>(e.offset));
-  std::printf(" length: %ld\n", static_cast<long>(e.length));
+  plat::Print("   part: %d\n", n);
+  plat::Print(" offset: %ld\n", static_cast<long>(e.offset));
+  plat::Print(" length: %ld\n", static_cast<long>(e.length));
 }
 
 void MissingReport(int n, const std::string& FPart, const ControlFile& ctl, const PartEntry& e) {
-                   std::printf("\n\nPart %d (%s) is missing!\n", n, Printable(FPart).c_str());
-  std::printf("Please locate and place in this directory\n");
-  std::printf("or redownload part:\n");
-  std::printf("   file: %s\n", Printable(ctl.FName).c_str());
+  plat::Print("\n\nPart %d (%s) is missing!\n", n, Printable(FPart).c_str());
+  plat::Print("Please locate and place in this directory\n");
+  plat::Print("or redownload part:\n");
+  plat::Print("   file: %s\n", Printable(ctl.FName).c_str());
   PartLines(n, e);
   Failure("part " + std::to_string(n) + " (" + Printable(FPart) + ") is missing");
 }
 
 void WrongSizeReport(int n, const std::string& FPart, const PartEntry& e, std::int64_t actual) {
-                     std::printf("\n\nPart %d (%s) is improper size!\n", n, Printable(FPart).c_str());
-  std::printf("expected size: %ld\n", static_cast<long>(e.length));
-  std::printf("  actual size: %" PRId64 "\n\n", actual);
-  std::printf("Please redownload part:\n");
+  plat::Print("\n\nPart %d (%s) is improper size!\n", n, Printable(FPart).c_str());
+  plat::Print("expected size: %ld\n", static_cast<long>(e.length));
+  plat::Print("  actual size: %" PRId64 "\n\n", actual);
+  plat::Print("Please redownload part:\n");
   PartLines(n, e);
   Failure("part " + std::to_string(n) + " (" + Printable(FPart) + ") is " + std::to_string(actual) +
           " bytes long, not " + std::to_string(e.length));
 }
 
 void BadCrcReport(int n, const PartEntry& e, const std::string& FPart) {
-                  std::printf("\n\nPart %d failed CRC check!\n", n);
-  std::printf("\nPlease redownload part:\n");
+  plat::Print("\n\nPart %d failed CRC check!\n", n);
+  plat::Print("\nPlease redownload part:\n");
   PartLines(n, e);
   Failure("part " + std::to_string(n) + " (" + Printable(FPart) + ") failed its check value");
 }
 
 void UnreadableReport(int n, const std::string& FPart, int err) {
-                      std::printf("\n\nPart %d (%s) could not be read: %s\n", n, Printable(FPart).c_str(), plat::ErrorText(err).c_str());
+  plat::Print("\n\nPart %d (%s) could not be read: %s\n", n, Printable(FPart).c_str(), plat::ErrorText(err).c_str());
   Failure("part " + std::to_string(n) + " (" + Printable(FPart) + ") could not be read: " + plat::ErrorText(err));
 }
 
 void NotUsableReport(int n, const std::string& FPart, plat::FileInfo::Kind kind) {
-                     std::printf("\n\nPart %d (%s) is not a usable part: it is %s, not an ordinary file.\n", n,
-                     Printable(FPart).c_str(), plat::KindText(kind));
+  plat::Print("\n\nPart %d (%s) is not a usable part: it is %s, not an ordinary file.\n", n,
+              Printable(FPart).c_str(), plat::KindText(kind));
   Failure("part " + std::to_string(n) + " (" + Printable(FPart) + ") is " + plat::KindText(kind) +
           ", not an ordinary file");
 }
@@ -170,9 +173,9 @@ void ListOtherBadParts(const ControlFile& ctl, int k) {
     std::string FPart = combine::PartName(ctl.FName, n);
     PartState s = combine::CheckPart(FPart, e);
     if (s.kind == PartState::kGood) continue;
-    if (!any) std::printf("\nOther parts to fetch again:\n");
+    if (!any) plat::Print("\nOther parts to fetch again:\n");
     any = true;
-    std::printf("   part %d (%s): %s\n", n, Printable(FPart).c_str(), combine::Describe(s, e).c_str());
+    plat::Print("   part %d (%s): %s\n", n, Printable(FPart).c_str(), combine::Describe(s, e).c_str());
   }
 }
 
@@ -347,7 +350,7 @@ int ReadyToDelete(const std::string& target, const plat::FileInfo& built, std::i
   // Status 6 says that nothing was deleted: a report that cannot reach its
   // reader stops the run here, before the first deletion.
   if (int err = combine::ReportDelivered(stdout)) {
-    std::fputs(combine::ReportFailedLine(err, "nothing was deleted").c_str(), stderr);
+    plat::PutText(stderr, combine::ReportFailedLine(err, "nothing was deleted"));
     std::clearerr(stdout);  // said; the end of the run does not say it again
     return kIoError;
   }
@@ -362,10 +365,10 @@ bool AskToDelete() {
   // show twice).
   if (!plat::IsTerminal(stdout) && plat::IsTerminal(stdin)) {
     std::fflush(stdout);
-    std::fputs(question + 1, stderr);
+    plat::PrintTo(stderr, "%s", question + 1);
     std::fflush(stderr);
   } else {
-    std::printf("%s", question);
+    plat::Print("%s", question);
     std::fflush(stdout);
   }
   std::string answer;
@@ -377,7 +380,7 @@ bool AskToDelete() {
 // The run, in the current folder; control is the control file to use, or
 // empty to take the first *.CTL here.  deleted tells whether anything was.
 int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
-  std::printf("\nMendrix\n\n");
+  plat::Print("\nMendrix\n\n");
 
   if (control.empty()) {
     std::vector<std::string> found = plat::FindAll(".", "*.CTL");
@@ -386,7 +389,7 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
       return kNoControlFile;
     }
     control = found.front();
-    if (found.size() > 1) std::printf("Using %s (%zu control files here)\n", Printable(control).c_str(), found.size());
+    if (found.size() > 1) plat::Print("Using %s (%zu control files here)\n", Printable(control).c_str(), found.size());
   }
 
   std::string bytes, why;
@@ -415,7 +418,7 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
   }
   if (int refused = CheckTarget(control, ctl)) return refused;
 
-  std::printf("Building %s (%d parts):\n", Printable(ctl.FName).c_str(), static_cast<int>(ctl.Parts));
+  plat::Print("Building %s (%d parts):\n", Printable(ctl.FName).c_str(), static_cast<int>(ctl.Parts));
 
   plat::CatchStopSignals();
   plat::File Out;
@@ -434,7 +437,7 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
   std::int64_t passed_end = 0;
   for (int n = 1; n <= ctl.Parts; ++n) {
     if (int sig = plat::StopSignal()) Interrupted(sig, Out, ctl, passed, passed_end);
-    std::printf("Loading part %d...", n);
+    plat::Print("Loading part %d...", n);
     std::fflush(stdout);
     const PartEntry& e = ctl.entries[static_cast<std::size_t>(n - 1)];
     std::string FPart = combine::PartName(ctl.FName, n);
@@ -461,7 +464,7 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
       ListOtherBadParts(ctl, n);
       return status;
     }
-    std::printf(" done.\n");
+    plat::Print(" done.\n");
     ++passed;
     passed_end += e.length;
   }
@@ -473,7 +476,7 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
     Report("\nCould not finish writing %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
     return kIoError;
   }
-  std::printf("\n%s built successfully!\n", Printable(ctl.FName).c_str());
+  plat::Print("\n%s built successfully!\n", Printable(ctl.FName).c_str());
 
   bool yes = answer == CommandLine::kAsk ? AskToDelete() : answer == CommandLine::kYes;
   int status = kBuilt;
@@ -481,40 +484,41 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
     if (int refused = ReadyToDelete(ctl.FName, built, passed_end)) return refused;
     deleted = true;
     if (DeleteParts(control, ctl))
-      std::printf("\nYou can also safely delete MENDRIX.EXE now.");
+      plat::Print("\nYou can also safely delete MENDRIX.EXE now.");
     else
       status = kNotDeleted;
   } else {
-    std::printf("\nYou can safely delete the parts, control file, and MENDRIX.EXE now.");
+    plat::Print("\nYou can safely delete the parts, control file, and MENDRIX.EXE now.");
   }
-  std::printf("\nExiting Mendrix\n");
+  plat::Print("\nExiting Mendrix\n");
   return status;
 }
 
 // Goes to the folder or the control file named on the command line; control
-// is then the control file's name in it, or empty for a folder.
-bool EnterOperand(const std::string& operand, std::string& control) {
+// is then the control file's name in it, or empty for a folder.  The operand
+// is read as the host's shell hands it over (plat::OperandPath): on Windows
+// "D:ROOT.CTL" is in D:'s current folder, and "...\My Downloads\"" the folder.
+bool EnterOperand(const std::string& given, std::string& control) {
+  const std::string operand = plat::OperandPath(given);
   plat::FileInfo info = plat::Inspect(operand, true);
   int err = 0;
   if (info.kind == plat::FileInfo::kFolder) {
     err = plat::ChangeDirectory(operand);
   } else if (info.kind == plat::FileInfo::kRegular) {
-#ifdef _WIN32
-    auto slash = operand.find_last_of("/\\");  // either separator on Windows
-#else
-    auto slash = operand.rfind('/');
-#endif
+    auto slash = operand.find_last_of(plat::kHostSeparators);
     control = slash == std::string::npos ? operand : operand.substr(slash + 1);
-    if (slash != std::string::npos) err = plat::ChangeDirectory(slash == 0 ? "/" : operand.substr(0, slash));
+    // The folder keeps its separator when it is a root ("/", "C:\").
+    const bool root = slash == 0 || (slash == 2 && operand[1] == ':');
+    if (slash != std::string::npos) err = plat::ChangeDirectory(operand.substr(0, root ? slash + 1 : slash));
   } else if (info.kind == plat::FileInfo::kMissing) {
     err = info.err;
   } else {
-    std::fprintf(stderr, "mendrix: %s is %s, neither a folder nor a control file\n", Printable(operand).c_str(),
-                 plat::KindText(info.kind));
+    plat::PrintTo(stderr, "mendrix: %s is %s, neither a folder nor a control file\n", Printable(given).c_str(),
+                  plat::KindText(info.kind));
     return false;
   }
   if (err != 0) {
-    std::fprintf(stderr, "mendrix: %s: %s\n", Printable(operand).c_str(), plat::ErrorText(err).c_str());
+    plat::PrintTo(stderr, "mendrix: %s: %s\n", Printable(given).c_str(), plat::ErrorText(err).c_str());
     return false;
   }
   return true;
@@ -531,20 +535,20 @@ int main(int argc, char** argv) {
   bool deleted = false;
   std::string control;
   if (!cl.error.empty()) {
-    std::fputs(plat::RefusalText("mendrix", Printable(cl.error)).c_str(), stderr);
+    plat::PutText(stderr, plat::RefusalText("mendrix", Printable(cl.error)));
     return kUsage;
   }
   if (cl.help) {
-    std::fputs(combine::kUsage, stdout);
+    plat::PutText(stdout, combine::kUsage);
   } else if (cl.version) {
-    std::printf("mendrix %s\n", plat::kVersion);
+    plat::Print("mendrix %s\n", plat::kVersion);
   } else if (cl.has_operand && !EnterOperand(cl.operand, control)) {
     return kUsage;
   } else {
     try {
       status = Run(control, cl.answer, deleted);
     } catch (const std::bad_alloc&) {
-      std::printf("\n\nNot enough memory to go on; nothing was deleted.\n");
+      plat::Print("\n\nNot enough memory to go on; nothing was deleted.\n");
       if (!plat::IsTerminal(stdout)) std::fputs("mendrix: not enough memory to go on\n", stderr);
       status = kIoError;
     }
@@ -552,7 +556,7 @@ int main(int argc, char** argv) {
   if (int err = combine::ReportDelivered(stdout)) {
     // Said on standard error wherever standard output goes.  Once parts are
     // gone, status 6 ("nothing deleted") would be untrue.
-    std::fputs(combine::ReportFailedLine(err, deleted ? "the run had already deleted the parts" : "").c_str(), stderr);
+    plat::PutText(stderr, combine::ReportFailedLine(err, deleted ? "the run had already deleted the parts" : ""));
     if (!deleted && status == kBuilt) return kIoError;
   }
   return status;

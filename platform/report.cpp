@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/consoletext.h"
 #include "platform/files.h"
 #include "platform/stdstreams.h"
 
@@ -12,7 +13,7 @@ namespace plat {
 void SayFailure(std::string_view program, std::string_view text) {
   if (IsTerminal(stdout)) return;
   std::string line = std::string(program) + ": " + std::string(text) + "\n";
-  std::fputs(line.c_str(), stderr);
+  PutText(stderr, line);
   std::fflush(stderr);
 }
 
@@ -20,7 +21,7 @@ void SayOutputFailure(std::string_view program, int err) {
   std::string line = std::string(program) + ": could not write to standard output";
   if (err != 0) line += ": " + ErrorText(err);
   line += "\n";
-  std::fputs(line.c_str(), stderr);
+  PutText(stderr, line);
   std::fflush(stderr);
 }
 
