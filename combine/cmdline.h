@@ -1,6 +1,6 @@
-// mendrix's command line: options in the usual short and long forms, "--"
-// ending them, and at most one operand (a folder to run in, or a control
-// file to use).
+// mendrix's command line, read as every program here reads its own
+// (platform/options.h): its options, then at most one operand (a folder to
+// run in, or a control file to use).
 #pragma once
 
 #include <string>
@@ -17,9 +17,8 @@ struct CommandLine {
   std::string error;  // not empty: the command line is refused, and why
 };
 
-// Reads the arguments after the program's name.  Short options may be
-// grouped (-yn); a long one may be cut to any unambiguous start (--ke); of
-// -y and -n the last one given counts.
+// Reads the arguments after the program's name; of -y and -n the last one
+// given counts.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The help text, ending in a line end.

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -25,6 +26,8 @@
 #include "platform/fileinfo.h"
 #include "platform/files.h"
 #include "platform/operand.h"
+#include "platform/options.h"
+#include "platform/report.h"
 #include "platform/runlock.h"
 #include "platform/share.h"
 #include "platform/signals.h"
@@ -55,6 +58,25 @@ enum Status {
   kBusy = 8,            // another run is working on the control file; nothing changed
   kUsage = 64,          // the command line was refused
 };
+
+// A failure again as one line on standard error, for a script that reads
+// it while the transcript goes to a file or a pipe.
+void Failure(const std::string& text) { plat::SayFailure("mendrix", text); }
+
+// A failure's text on standard output, and its first line as the failure.
+PLAT_PRINTF_LIKE(1, 2) void Report(const char* format, ...) {
+  std::va_list args, again;
+  va_start(args, format);
+  va_copy(again, args);
+  int size = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  plat::PutText(stdout, text);
+  std::size_t start = text.find_first_not_of('\n');
+  if (start != std::string::npos) Failure(text.substr(start, text.find('\n', start) - start));
+}
 
 // Everything a control file can hold for 999 parts fits well in this.
 constexpr std::size_t kControlReadLimit = 128 * 1024;
@@ -97,6 +119,7 @@ void MissingReport(int n, const std::string& FPart, const ControlFile& ctl, cons
   plat::Print("or redownload part:\n");
   plat::Print("   file: %s\n", Printable(ctl.FName).c_str());
   PartLines(n, e);
+  Failure("part " + std::to_string(n) + " (" + Printable(FPart) + ") is missing");
 }
 
 void WrongSizeReport(int n, const std::string& FPart, const PartEntry& e, std::int64_t actual) {
@@ -105,21 +128,27 @@ void WrongSizeReport(int n, const std::string& FPart, const PartEntry& e, std::i
   plat::Print("  actual size: %" PRId64 "\n\n", actual);
   plat::Print("Please redownload part:\n");
   PartLines(n, e);
+  Failure("part " + std::to_string(n) + " (" + Printable(FPart) + ") is " + std::to_string(actual) +
+          " bytes long, not " + std::to_string(e.length));
 }
 
-void BadCrcReport(int n, const PartEntry& e) {
+void BadCrcReport(int n, const PartEntry& e, const std::string& FPart) {
   plat::Print("\n\nPart %d failed CRC check!\n", n);
   plat::Print("\nPlease redownload part:\n");
   PartLines(n, e);
+  Failure("part " + std::to_string(n) + " (" + Printable(FPart) + ") failed its check value");
 }
 
 void UnreadableReport(int n, const std::string& FPart, int err) {
   plat::Print("\n\nPart %d (%s) could not be read: %s\n", n, Printable(FPart).c_str(), plat::ErrorText(err).c_str());
+  Failure("part " + std::to_string(n) + " (" + Printable(FPart) + ") could not be read: " + plat::ErrorText(err));
 }
 
 void NotUsableReport(int n, const std::string& FPart, plat::FileInfo::Kind kind) {
   plat::Print("\n\nPart %d (%s) is not a usable part: it is %s, not an ordinary file.\n", n,
               Printable(FPart).c_str(), plat::KindText(kind));
+  Failure("part " + std::to_string(n) + " (" + Printable(FPart) + ") is " + plat::KindText(kind) +
+          ", not an ordinary file");
 }
 
 // The report for a part that LookAtPart found bad; gives the run's status.
@@ -129,7 +158,7 @@ int ReportBadPart(int n, const std::string& FPart, const ControlFile& ctl, const
     case PartState::kWrongSize: WrongSizeReport(n, FPart, e, s.actual); return kPartWrongSize;
     case PartState::kNotUsable: NotUsableReport(n, FPart, s.file_kind); return kIoError;
     case PartState::kUnreadable: UnreadableReport(n, FPart, s.err); return kIoError;
-    case PartState::kBadCrc: BadCrcReport(n, e); return kPartBadCrc;
+    case PartState::kBadCrc: BadCrcReport(n, e, FPart); return kPartBadCrc;
     case PartState::kGood: break;
   }
   return kBuilt;
@@ -169,27 +198,27 @@ int CheckTarget(const std::string& control, const ControlFile& ctl) {
   std::string target = Printable(ctl.FName);
   plat::FileInfo there = plat::Inspect(ctl.FName, false);
   if (there.kind == plat::FileInfo::kLink) {
-    plat::Print("%s is a symbolic link; Mendrix does not write through it.\nNothing was changed.\n", target.c_str());
+    Report("%s is a symbolic link; Mendrix does not write through it.\nNothing was changed.\n", target.c_str());
     return kBadControlFile;
   }
   if (there.kind != plat::FileInfo::kMissing && there.kind != plat::FileInfo::kRegular &&
       there.kind != plat::FileInfo::kFolder) {
-    plat::Print("%s is %s, not an ordinary file.\nNothing was changed.\n", target.c_str(), plat::KindText(there.kind));
+    Report("%s is %s, not an ordinary file.\nNothing was changed.\n", target.c_str(), plat::KindText(there.kind));
     return kBadControlFile;
   }
   if (there.kind == plat::FileInfo::kRegular) {
     // Another name for the control file or a part (a hard link, another
     // letter case) would be emptied by the creation of the target.
     if (plat::SameFile(there, plat::Inspect(control, true))) {
-      plat::Print("%s is the same file as the control file %s.\nNothing was changed.\n", target.c_str(),
-                  Printable(control).c_str());
+      Report("%s is the same file as the control file %s.\nNothing was changed.\n", target.c_str(),
+             Printable(control).c_str());
       return kBadControlFile;
     }
     for (int n = 1; n <= ctl.Parts; ++n) {
       std::string FPart = combine::PartName(ctl.FName, n);
       if (plat::SameFile(there, plat::Inspect(FPart, true))) {
-        plat::Print("%s is the same file as part %d (%s).\nNothing was changed.\n", target.c_str(), n,
-                    Printable(FPart).c_str());
+        Report("%s is the same file as part %d (%s).\nNothing was changed.\n", target.c_str(), n,
+               Printable(FPart).c_str());
         return kBadControlFile;
       }
     }
@@ -202,8 +231,8 @@ int CheckTarget(const std::string& control, const ControlFile& ctl) {
   std::int64_t needed = total > given_back ? total - given_back : 0;
   auto free = plat::FreeSpace(".");
   if (free && needed > *free) {
-    plat::Print("Not enough space for %s: %" PRId64 " bytes are needed, %" PRId64 " are free.\nNothing was changed.\n",
-                target.c_str(), needed, *free);
+    Report("Not enough space for %s: %" PRId64 " bytes are needed, %" PRId64 " are free.\nNothing was changed.\n",
+           target.c_str(), needed, *free);
     return kIoError;
   }
   return kBuilt;
@@ -214,11 +243,11 @@ int CheckTarget(const std::string& control, const ControlFile& ctl) {
 [[noreturn]] void Interrupted(int sig, plat::File& Out, const ControlFile& ctl, int passed, std::int64_t passed_end) {
   int err = 0;
   if (combine::CutBackTo(Out, passed_end, err) == combine::CutBack::kShorter)
-    plat::Print("\n\nInterrupted: %s was cut short by another program and is left as it is; no part was deleted.\n",
-                Printable(ctl.FName).c_str());
+    Report("\n\nInterrupted: %s was cut short by another program and is left as it is; no part was deleted.\n",
+           Printable(ctl.FName).c_str());
   else
-    plat::Print("\n\nInterrupted: %s cut back to the parts that passed (%d of %d); no part was deleted.\n",
-                Printable(ctl.FName).c_str(), passed, static_cast<int>(ctl.Parts));
+    Report("\n\nInterrupted: %s cut back to the parts that passed (%d of %d); no part was deleted.\n",
+           Printable(ctl.FName).c_str(), passed, static_cast<int>(ctl.Parts));
   std::fflush(stdout);
   plat::EndBySignal(sig);
 }
@@ -248,23 +277,23 @@ Copied CopyPart(int n, const std::string& FPart, const ControlFile& ctl, const P
     case combine::AppendResult::kStopped:
       return Copied::kStopped;
     case combine::AppendResult::kShortPart:
-      plat::Print("\n\nPart %d (%s) became shorter while it was copied.\n", n, part.c_str());
+      Report("\n\nPart %d (%s) became shorter while it was copied.\n", n, part.c_str());
       break;
     case combine::AppendResult::kGrewPart:
-      plat::Print("\n\nPart %d (%s) became longer while it was copied.\n", n, part.c_str());
+      Report("\n\nPart %d (%s) became longer while it was copied.\n", n, part.c_str());
       break;
     case combine::AppendResult::kReadError:
       UnreadableReport(n, FPart, r.err);
       break;
     case combine::AppendResult::kWriteError:
-      plat::Print("\n\nCould not write part %d to %s: %s\n", n, Printable(ctl.FName).c_str(),
-                  plat::ErrorText(r.err).c_str());
+      Report("\n\nCould not write part %d to %s: %s\n", n, Printable(ctl.FName).c_str(),
+             plat::ErrorText(r.err).c_str());
       return Copied::kWriteFailed;
     case combine::AppendResult::kTargetChanged:
-      plat::Print("\n\n%s was cut short by another program while part %d went in.\n", Printable(ctl.FName).c_str(), n);
+      Report("\n\n%s was cut short by another program while part %d went in.\n", Printable(ctl.FName).c_str(), n);
       return Copied::kWriteFailed;
     case combine::AppendResult::kNoMemory:
-      plat::Print("\n\nNot enough memory to copy part %d (%s).\n", n, part.c_str());
+      Report("\n\nNot enough memory to copy part %d (%s).\n", n, part.c_str());
       return Copied::kWriteFailed;
   }
   return Copied::kBadPart;
@@ -277,7 +306,7 @@ bool DeleteParts(const std::string& control, const ControlFile& ctl) {
   auto remove = [&](const std::string& name) {
     int err = plat::Delete(name);
     if (err == 0 || err == ENOENT) return;  // an empty part may never have been there
-    plat::Print("\nCould not delete %s: %s", Printable(name).c_str(), plat::ErrorText(err).c_str());
+    Report("\nCould not delete %s: %s", Printable(name).c_str(), plat::ErrorText(err).c_str());
     all = false;
   };
   remove(control);
@@ -294,12 +323,12 @@ int CutBackAfterBadPart(plat::File& Out, const ControlFile& ctl, std::int64_t pa
   switch (combine::CutBackTo(Out, passed_end, err)) {
     case combine::CutBack::kDone: return kPartBadCrc;
     case combine::CutBack::kShorter:
-      plat::Print("\n%s was cut short by another program meanwhile; it is left as it is.\n", Printable(ctl.FName).c_str());
+      Report("\n%s was cut short by another program meanwhile; it is left as it is.\n", Printable(ctl.FName).c_str());
       return kIoError;
     case combine::CutBack::kFailed: break;
   }
-  plat::Print("\nCould not cut %s back to the parts that passed: %s\n", Printable(ctl.FName).c_str(),
-              plat::ErrorText(err).c_str());
+  Report("\nCould not cut %s back to the parts that passed: %s\n", Printable(ctl.FName).c_str(),
+         plat::ErrorText(err).c_str());
   return kIoError;
 }
 
@@ -309,19 +338,20 @@ int CutBackAfterBadPart(plat::File& Out, const ControlFile& ctl, std::int64_t pa
 int ReadyToDelete(const std::string& target, const plat::FileInfo& built, std::int64_t length) {
   std::string why = combine::WhyNotTheBuiltTarget(target, built, length);
   if (!why.empty()) {
-    plat::Print("\n%s.\nNothing was deleted.\n", why.c_str());
+    Report("\n%s.\nNothing was deleted.\n", why.c_str());
     return kIoError;
   }
   // On the disk itself before the only other copy of its bytes goes.
   if (int err = plat::SyncToDisk(target)) {
-    plat::Print("\nCould not put %s on the disk: %s\nNothing was deleted.\n", Printable(target).c_str(),
-                plat::ErrorText(err).c_str());
+    Report("\nCould not put %s on the disk: %s\nNothing was deleted.\n", Printable(target).c_str(),
+           plat::ErrorText(err).c_str());
     return kIoError;
   }
   // Status 6 says that nothing was deleted: a report that cannot reach its
   // reader stops the run here, before the first deletion.
   if (int err = combine::ReportDelivered(stdout)) {
     plat::PutText(stderr, combine::ReportFailedLine(err, "nothing was deleted"));
+    std::clearerr(stdout);  // said; the end of the run does not say it again
     return kIoError;
   }
   return kBuilt;
@@ -330,11 +360,17 @@ int ReadyToDelete(const std::string& target, const plat::FileInfo& built, std::i
 // Asks whether to delete the parts; true for an answer starting with y or Y.
 bool AskToDelete() {
   const char* question = "\nShould Mendrix delete the parts now? ";
-  plat::Print("%s", question);
-  std::fflush(stdout);
-  // Output to a file or a pipe while someone sits at the keyboard: show the
-  // question where it can be seen.
-  if (!plat::IsTerminal(stdout) && plat::IsTerminal(stdin)) plat::PrintTo(stderr, "%s", question + 1);
+  // Output to a file or a pipe while someone sits at the keyboard: the
+  // question goes where it is seen, and only there (through tee it would
+  // show twice).
+  if (!plat::IsTerminal(stdout) && plat::IsTerminal(stdin)) {
+    std::fflush(stdout);
+    plat::PrintTo(stderr, "%s", question + 1);
+    std::fflush(stderr);
+  } else {
+    plat::Print("%s", question);
+    std::fflush(stdout);
+  }
   std::string answer;
   plat::ReadInputLine(answer);
   char response = answer.empty() ? '\0' : answer[0];
@@ -349,7 +385,7 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
   if (control.empty()) {
     std::vector<std::string> found = plat::FindAll(".", "*.CTL");
     if (found.empty()) {
-      plat::Print("No control file found in this directory.\n\n");
+      Report("No control file found in this directory.\n\n");
       return kNoControlFile;
     }
     control = found.front();
@@ -363,21 +399,21 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
   // this download.
   plat::File hold;
   if ((err = plat::HoldForRun(control, hold)) == EBUSY) {
-    plat::Print("Another run of Mendrix is working on %s.\nNothing was changed.\n", Printable(control).c_str());
+    Report("Another run of Mendrix is working on %s.\nNothing was changed.\n", Printable(control).c_str());
     return kBusy;
   }
   if (err != 0 || !ReadControlBytes(hold, bytes, err)) {
-    plat::Print("Could not read the control file %s: %s\n", Printable(control).c_str(), plat::ErrorText(err).c_str());
+    Report("Could not read the control file %s: %s\n", Printable(control).c_str(), plat::ErrorText(err).c_str());
     return kBadControlFile;
   }
   if (!combine::ReadControlFile(bytes, ctl, why)) {
-    plat::Print("The control file %s is not usable, %s.\nNothing was changed.\n", Printable(control).c_str(),
-                Printable(why).c_str());
+    Report("The control file %s is not usable, %s.\nNothing was changed.\n", Printable(control).c_str(),
+           Printable(why).c_str());
     return kBadControlFile;
   }
   if (combine::SameDosName(ctl.FName, control)) {
-    plat::Print("The control file %s names itself as the file to build.\nNothing was changed.\n",
-                Printable(control).c_str());
+    Report("The control file %s names itself as the file to build.\nNothing was changed.\n",
+           Printable(control).c_str());
     return kBadControlFile;
   }
   if (int refused = CheckTarget(control, ctl)) return refused;
@@ -387,7 +423,7 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
   plat::CatchStopSignals();
   plat::File Out;
   if ((err = plat::CreateFresh(ctl.FName, plat::ShareMode::DenyNone, Out)) != 0) {
-    plat::Print("Could not create %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
+    Report("Could not create %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
     return kIoError;
   }
 
@@ -418,7 +454,7 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
       if (copied == Copied::kBadPart) {
         status = kIoError;
       } else if (newcrc != e.crc) {
-        BadCrcReport(n, e);
+        BadCrcReport(n, e, FPart);
         status = CutBackAfterBadPart(Out, ctl, passed_end);
       }
     }
@@ -437,7 +473,7 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
 
   plat::FileInfo built = plat::InspectOpen(Out);
   if ((err = Out.Close()) != 0) {
-    plat::Print("\nCould not finish writing %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
+    Report("\nCould not finish writing %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
     return kIoError;
   }
   plat::Print("\n%s built successfully!\n", Printable(ctl.FName).c_str());
@@ -499,7 +535,7 @@ int main(int argc, char** argv) {
   bool deleted = false;
   std::string control;
   if (!cl.error.empty()) {
-    plat::PrintTo(stderr, "mendrix: %s\n%s", Printable(cl.error).c_str(), combine::kUsage);
+    plat::PutText(stderr, plat::RefusalText("mendrix", Printable(cl.error)));
     return kUsage;
   }
   if (cl.help) {
@@ -513,15 +549,15 @@ int main(int argc, char** argv) {
       status = Run(control, cl.answer, deleted);
     } catch (const std::bad_alloc&) {
       plat::Print("\n\nNot enough memory to go on; nothing was deleted.\n");
+      if (!plat::IsTerminal(stdout)) std::fputs("mendrix: not enough memory to go on\n", stderr);
       status = kIoError;
     }
   }
   if (int err = combine::ReportDelivered(stdout)) {
-    // Once parts are gone, status 6 ("nothing deleted") would be untrue.
-    if (deleted)
-      plat::PutText(stderr, combine::ReportFailedLine(err, "the run had already deleted the parts"));
-    else if (status == kBuilt)
-      return kIoError;
+    // Said on standard error wherever standard output goes.  Once parts are
+    // gone, status 6 ("nothing deleted") would be untrue.
+    plat::PutText(stderr, combine::ReportFailedLine(err, deleted ? "the run had already deleted the parts" : ""));
+    if (!deleted && status == kBuilt) return kIoError;
   }
   return status;
 }

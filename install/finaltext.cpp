@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "install/state.h"
+
 namespace install {
 namespace {
 
@@ -47,6 +49,18 @@ std::string HostText(std::string_view text, int width) {
     AppendWrapped(out, std::move(r), width);
   }
   return out;
+}
+
+std::string FailureLine(std::string_view final_text) {
+  std::string text = HostText(final_text, 0);
+  std::size_t banner = text.find(BANNER);
+  std::size_t start = banner == std::string::npos ? 0 : text.find('\n', banner);
+  start = start == std::string::npos ? text.size() : text.find_first_not_of('\n', start);
+  if (start == std::string::npos) return "";
+  std::string line = text.substr(start, text.find('\n', start) - start);
+  constexpr std::string_view kError = "Error!  ";
+  if (line.starts_with(kError)) line.erase(0, kError.size());
+  return line;
 }
 
 }  // namespace install

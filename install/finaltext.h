@@ -15,4 +15,9 @@ namespace install {
 // longer than the row stays whole.
 std::string HostText(std::string_view text, int width);
 
+// The failure a run's final text (the banner's row, then the message)
+// reports, as one line for standard error: the message's first row without
+// its "Error!  ".
+std::string FailureLine(std::string_view final_text);
+
 }  // namespace install

@@ -101,7 +101,8 @@ std::string BoardProgramPath(const InstallEnv& env) {
 }
 
 void SetInstallPaths(const InstallEnv& env, InstallState& st) {
-  std::string program = BoardProgramPath(env);
+  InstallFolder where = ChooseInstallFolder(env);
+  std::string program = where.found ? where.program_path : BoardProgramPath(env);
   st.install_dir = InstallDirectory(program);
   st.prefix = st.install_dir + plat::BoardSeparator(program);
   st.userdata = st.prefix + "USERDATA";
@@ -128,15 +129,60 @@ constexpr std::array<ProductFile, PRODUCT_FILES> PRODUCTS{{
 
 const char* ProductFileMessage(int number) { return PRODUCTS[static_cast<std::size_t>(number - 1)].message; }
 
-int MissingProductFile(const plat::DriveMap& drives, const std::string& prefix) {
-  int missing = 0;
+std::vector<int> MissingProductFiles(const plat::DriveMap& drives, const std::string& prefix) {
+  std::vector<int> missing;
   for (int i = 0; i < PRODUCT_FILES; ++i) {
     const ProductFile& p = PRODUCTS[static_cast<std::size_t>(i)];
     bool present = plat::PathExists(plat::HostPath(drives, prefix + p.name)) ||
                    (p.host_name != nullptr && plat::PathExists(plat::HostPath(drives, prefix + p.host_name)));
-    if (!present) missing = i + 1;
+    if (!present) missing.push_back(i + 1);
   }
   return missing;
+}
+
+int MissingProductFile(const plat::DriveMap& drives, const std::string& prefix) {
+  std::vector<int> missing = MissingProductFiles(drives, prefix);
+  return missing.empty() ? 0 : missing.back();
+}
+
+InstallFolder ChooseInstallFolder(const InstallEnv& env) {
+  InstallFolder where;
+  // The installer's own path, and a path of the same name in the current
+  // folder: the install folder is the folder part of either.
+  const std::string own = BoardProgramPath(env);
+  const std::string here = plat::DosJoin(BoardCurrentFolder(env), "vanstow");
+  std::string own_host;
+  for (const std::string& program : {own, here}) {
+    const std::string folder = InstallDirectory(program);
+    const std::string prefix = folder + plat::BoardSeparator(program);
+    const std::string host = plat::HostPath(env.drives, prefix);
+    if (where.looked.empty())
+      own_host = host;
+    else if (plat::SameFile(host, own_host))
+      break;  // the current folder is the installer's own
+    ProductSearch search{folder.empty() ? prefix : folder, {}};
+    for (int n : MissingProductFiles(env.drives, prefix)) search.missing.push_back(PRODUCTS[static_cast<std::size_t>(n - 1)].name);
+    where.looked.push_back(search);
+    if (search.missing.empty()) {
+      where.found = true;
+      where.program_path = program;
+      break;
+    }
+  }
+  return where;
+}
+
+std::string ProductFilesRefusal(const InstallFolder& where) {
+  const ProductSearch& own = where.looked.front();
+  std::string first = PRODUCTS[0].message;
+  for (std::size_t i = 0; i < PRODUCTS.size(); ++i)
+    if (!own.missing.empty() && own.missing.back() == PRODUCTS[i].name) first = PRODUCTS[i].message;
+  std::string text = first.substr(0, first.size() - 3);  // without its "\r\n\n"
+  for (const ProductSearch& search : where.looked) {
+    text += "\r\n  looked in " + search.folder + ": missing ";
+    for (std::size_t i = 0; i < search.missing.size(); ++i) text += (i > 0 ? ", " : "") + search.missing[i];
+  }
+  return text + "\r\n\n";
 }
 
 }  // namespace install

@@ -65,13 +65,42 @@ std::string BoardProgramPath(const InstallEnv& env);
 // when there is none.
 std::string InstallDirectory(std::string_view board_program_path);
 
-// Sets the install folder, the prefix and the USERDATA and DOWNLOAD paths.
+// A folder looked in for the product files (board form, as the install
+// folder would be), and the product files missing there, in table order.
+struct ProductSearch {
+  std::string folder;
+  std::vector<std::string> missing;
+};
+
+// Where the product files are, and so the install folder: the installer's
+// own folder when it holds them all; else the current folder when that
+// does (the installed /usr/sbin/vanstow run in the Tavrin folder).  looked
+// holds each folder looked in, in order (one when both are the same); when
+// found, the last is the install folder, and program_path the path in it
+// that stands for the installer.
+struct InstallFolder {
+  bool found = false;
+  std::string program_path;
+  std::vector<ProductSearch> looked;
+};
+InstallFolder ChooseInstallFolder(const InstallEnv& env);
+
+// The refusal when no folder holds the product files: the message of the
+// installer's own folder's last missing file, then each folder looked in
+// with what was missing there.
+std::string ProductFilesRefusal(const InstallFolder& where);
+
+// Sets the install folder, the prefix and the USERDATA and DOWNLOAD paths:
+// the folder that ChooseInstallFolder gives, else the installer's own.
 void SetInstallPaths(const InstallEnv& env, InstallState& st);
 
 // The product files, in the order they are tested (numbered from 1).
 inline constexpr int PRODUCT_FILES = 5;
 // The message for product file number (1..5) when it is the one reported.
 const char* ProductFileMessage(int number);
+
+// The numbers of the product files missing under the prefix, in table order.
+std::vector<int> MissingProductFiles(const plat::DriveMap& drives, const std::string& prefix);
 
 // The number of the last missing product file in table order, or 0 when all
 // five lie under the prefix.  Names match regardless of case; our own

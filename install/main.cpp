@@ -4,10 +4,9 @@
 // installation back.  The options are read before any terminal is touched.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "install/cmdlist.h"
 #include "install/finaltext.h"
@@ -16,6 +15,8 @@
 #include "install/run.h"
 #include "install/screenface.h"
 #include "platform/dirs.h"
+#include "platform/options.h"
+#include "platform/report.h"
 #include "platform/self.h"
 #include "platform/stdstreams.h"
 #include "platform/textscreen.h"
@@ -24,10 +25,8 @@
 
 namespace {
 
-constexpr int EXIT_USAGE = 64;
-
 constexpr char USAGE[] =
-    "usage: vanstow [--remove]\n"
+    "Usage: vanstow [--remove]\n"
     "       vanstow -y [--command=NAME | --no-command] [PCBOARD.DAT]\n"
     "       vanstow -y --remove [PCBOARD.DAT]\n"
     "       vanstow -h | -V\n";
@@ -53,6 +52,8 @@ constexpr char HELP[] =
     "                    the USERDATA and DOWNLOAD folders when they are empty\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
+    "Options come before the operand; a long one may be cut to any start that\n"
+    "names only it (--rem).  On Windows, /? shows this help too.\n"
     "\n"
     "Exit status: 0 done (also when nothing needed changing), 1 an error or an\n"
     "abort, 64 a wrong command line.  See vanstow(8).\n";
@@ -66,55 +67,53 @@ struct Options {
   std::optional<std::string> pcboard_dat;  // the operand
 };
 
-bool Print(const char* text) { return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0; }
+bool Print(const std::string& text) { return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0; }
 
 int Refuse(const std::string& what) {
-  std::fprintf(stderr, "vanstow: %s\nTry 'vanstow --help'.\n", what.c_str());
-  return EXIT_USAGE;
+  std::fputs(plat::RefusalText("vanstow", what).c_str(), stderr);
+  return plat::kUsageStatus;
 }
+
+// The codes of the long-only options.
+constexpr char REMOVE = 'r', COMMAND = 'c', NO_COMMAND = 'N';
+
+constexpr plat::Option OPTIONS[] = {
+    {'y', "yes"},
+    {REMOVE, "remove", false},
+    {COMMAND, "command", false, true},
+    {NO_COMMAND, "no-command", false},
+};
 
 // The command line, read before anything else: the exit status of a run that
 // ends here (help, version or a wrong command line), or -1 to go on with
 // the options read.
 int ReadArguments(int argc, char** argv, Options& opt) {
-  bool options_end = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (options_end || arg.size() < 2 || arg[0] != '-') {
-      if (opt.pcboard_dat) return Refuse("unexpected argument '" + std::string(arg) + "'");
-      opt.pcboard_dat = std::string(arg);
-    } else if (arg == "--") {
-      options_end = true;
-    } else if (arg == "-h" || arg == "--help") {
-      return Print(USAGE) && Print(HELP) ? 0 : 1;
-    } else if (arg == "-V" || arg == "--version") {
-      return std::printf("vanstow %s\n", plat::kVersion) > 0 && std::fflush(stdout) == 0 ? 0 : 1;
-    } else if (arg == "-y" || arg == "--yes") {
+  plat::CommandLineRules rules;
+  rules.max_operands = 1;
+  rules.slash_help = plat::HostTakesSlashHelp();
+  const plat::ParsedCommandLine cl = plat::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), OPTIONS, rules);
+  if (!cl.error.empty()) return Refuse(cl.error);
+  if (cl.help) return Print(std::string(USAGE) + HELP) ? 0 : 1;
+  if (cl.version) return Print("vanstow " + std::string(plat::kVersion) + "\n") ? 0 : 1;
+  for (const plat::GivenOption& o : cl.options) {
+    if (o.code == 'y') {
       opt.yes = true;
-    } else if (arg == "--remove") {
+    } else if (o.code == REMOVE) {
       opt.remove = true;
-    } else if (arg == "--no-command" || arg == "--command" || arg.substr(0, 10) == "--command=") {
+    } else {
       if (opt.command_told) return Refuse("the command is told only once (--command or --no-command)");
       opt.command_told = true;
-      if (arg == "--no-command") {
+      if (o.code == NO_COMMAND) {
         opt.command.reset();
         continue;
       }
-      std::string name;
-      if (arg == "--command") {
-        if (++i == argc) return Refuse("option '--command' requires an argument");
-        name = argv[i];
-      } else {
-        name = std::string(arg.substr(10));
-      }
-      std::string stored = install::CommandName(name);
+      std::string stored = install::CommandName(o.value);
       if (!install::UsableCommandName(stored) || stored.size() > install::COMMAND_NAME_WIDTH)
-        return Refuse("invalid command name '" + name + "': it has 1 to 8 characters and no blanks");
+        return Refuse("invalid command name '" + o.value + "': it has 1 to 8 characters and no blanks");
       opt.command = stored;
-    } else {
-      return Refuse("unknown option '" + std::string(arg) + "'");
     }
   }
+  if (!cl.operands.empty()) opt.pcboard_dat = cl.operands.front();
   if (!opt.yes && opt.pcboard_dat) return Refuse("the PCBOARD.DAT operand goes with --yes");
   if (opt.command_told && !opt.yes) return Refuse("--command and --no-command go with --yes");
   if (opt.command_told && opt.remove) return Refuse("--command and --no-command do not go with --remove");
@@ -155,6 +154,12 @@ int main(int argc, char** argv) {
   // The terminal is the operator's again: leave the final text where it is
   // read after the program has ended, in the host's lines.
   const std::string text = install::HostText(outcome.final_text + outcome.changes, plat::TerminalColumns());
-  if ((plat::PutHostLines(stdout, text) != 0 || lost_output) && outcome.status == 0) return 1;
+  // Into a file or a pipe, the failure is also one line on standard error.
+  if (outcome.status != 0) plat::SayFailure("vanstow", install::FailureLine(outcome.final_text));
+  int err = plat::PutHostLines(stdout, text);
+  if (err != 0 || lost_output) {
+    plat::SayOutputFailure("vanstow", err);
+    if (outcome.status == 0) return 1;
+  }
   return outcome.status;
 }

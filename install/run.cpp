@@ -169,10 +169,13 @@ Outcome RunInstaller(Face& face, const InstallEnv& env) {
       [&]() -> Outcome {
         FindPcboardDat(board, env, st);
 
+        // The Tavrin files before the working folders: a run that cannot
+        // finish makes nothing.
+        const InstallFolder where = ChooseInstallFolder(env);
+        if (!where.found) ErrorExit(face, "%s", ProductFilesRefusal(where));
         MakeWorkingDirectory(board, st.userdata, st.userdata_created);
         MakeWorkingDirectory(board, st.download, st.download_created);
 
-        if (int missing = MissingProductFile(board.drives, st.prefix)) ErrorExit(face, ProductFileMessage(missing));
         if (!FindOnPath("PKZIP.EXE", env.cwd, env.path))
           ErrorExit(face, "Error!  Please put PKZIP.EXE in your path and rerun INSTALL\r\n\n");
         // A TAVRIN.PPE path that the command record cannot hold is refused

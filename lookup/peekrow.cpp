@@ -3,7 +3,7 @@
 // (beside the path it was started by, a link to it included).
 //
 //   peekrow index-path file-name
-//   peekrow -h | --help | -V | --version
+//   peekrow -h | --help | -V | --version   (and /? on Windows)
 //
 // The index path is the board's: a DOS path on a drive that DOSDRIVES maps
 // is found in that drive's host folder.  A lookup prints nothing; how it
@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lookup/index.h"
 #include "lookup/result.h"
 #include "platform/consoletext.h"
 #include "platform/dirs.h"
 #include "platform/dospath.h"
+#include "platform/options.h"
 #include "platform/self.h"
 #include "platform/share.h"
 #include "platform/version.h"
@@ -41,21 +43,31 @@ int WriteResult(const std::string& path, const std::string& bytes) {
 int main(int argc, char** argv) {
   using namespace lookup;
 
-  if (argc == 2) {
-    const std::string_view option = argv[1];
-    if (option == "-h" || option == "--help") return WriteConsole(HELP_TEXT) && std::fflush(stdout) == 0 ? 0 : 1;
-    if (option == "-V" || option == "--version") {
-      const std::string line = "peekrow " + std::string(plat::kVersion) + "\n";
-      return WriteConsole(line) && std::fflush(stdout) == 0 ? 0 : 1;
-    }
+  // Options first, as every program here reads them; the splitter's words
+  // after the file name are ignored.
+  plat::CommandLineRules rules;
+  rules.max_operands = 2;
+  rules.extra_ignored = true;
+  rules.slash_help = plat::HostTakesSlashHelp();
+  const plat::ParsedCommandLine cl = plat::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), {}, rules);
+  if (!cl.error.empty()) {
+    std::fputs(plat::RefusalText("peekrow", cl.error).c_str(), stderr);
+    return plat::kUsageStatus;
   }
-  if (argc < 3) {
+  if (cl.help) return WriteConsole(HELP_TEXT) && std::fflush(stdout) == 0 ? 0 : 1;
+  if (cl.version) {
+    const std::string line = "peekrow " + std::string(plat::kVersion) + "\n";
+    return WriteConsole(line) && std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (cl.operands.size() < 2) {
     bool shown = WriteConsole(USAGE_FIRST) && WriteConsole(USAGE_SECOND) && std::fflush(stdout) == 0;
-    return (argc == 2 || !shown) ? EXIT_USAGE : EXIT_LOOKUP_DONE;
+    return (cl.operands.size() == 1 || !shown) ? EXIT_USAGE : EXIT_LOOKUP_DONE;
   }
+  const std::string& index_path = cl.operands[0];
+  const std::string& file_name = cl.operands[1];
 
   LookupResult found{Answer::BadIndex, {}};
-  if (auto index = OpenIndex(plat::HostPath(plat::DriveMapFromEnvironment(), argv[1]))) found = FindFilePath(*index, argv[2]);
+  if (auto index = OpenIndex(plat::HostPath(plat::DriveMapFromEnvironment(), index_path))) found = FindFilePath(*index, file_name);
 
   const char* path_list = std::getenv("PATH");
   const std::string result_path = ResultFolder(argv[0] != nullptr ? argv[0] : "", plat::CurrentDirectory(),

@@ -16,7 +16,7 @@ inline constexpr std::string_view USAGE_SECOND = "\r\nIt will be run automatical
 // What -h and --help print, in the host's own line ends.
 inline constexpr std::string_view HELP_TEXT =
     "Usage: peekrow index-path file-name\n"
-    "       peekrow -h | --help | -V | --version\n"
+    "       peekrow -h | --help | -V | --version   (on Windows also /?)\n"
     "\n"
     "Looks file-name (an 8.3 name, any letter case) up in the board's file-name\n"
     "index at index-path and leaves the folder that holds it, or \"No matches\",\n"
@@ -28,7 +28,7 @@ inline constexpr std::string_view HELP_TEXT =
     "\n"
     "Exit status: 0 lookup done; 1 the file name is missing; 2 the index cannot\n"
     "be read or is cut short (the result says \"No matches\"); 3 RESULT.~~~ could\n"
-    "not be written.\n";
+    "not be written; 64 unknown option.\n";
 
 inline constexpr std::string_view RESULT_NAME = "RESULT.~~~";
 

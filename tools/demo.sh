@@ -8,11 +8,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 size_mib=${1:-24}
 parts=${2:-5}
-bash tools/setup.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target mendrix mksplit >/dev/null
-bin=$PWD/build/release/bin
-mksplit=$PWD/build/release/tests/combine/mksplit
+# Only what building and running mendrix needs; no tests are built.
+bash tools/setup.sh demo
+cmake --preset install >/dev/null
+cmake --build --preset install --target mendrix mksplit >/dev/null
+bin=$PWD/build/install/bin
+mksplit=$PWD/build/install/tests/combine/mksplit
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-bash tools/setup.sh
+bash tools/setup.sh fuzz
 cmake --preset fuzz >/dev/null
 targets=$(sed -n 's/^add_fuzzer(\([a-z_]*\).*/\1/p' tests/fuzz/CMakeLists.txt)
 # shellcheck disable=SC2086

@@ -2,21 +2,25 @@
 # Installs what a step needs from Debian's packages, once.  Safe to run
 # again: it only calls apt-get when something is missing.
 #
-#   bash tools/setup.sh [build|test|bench|fuzz|all]   (default: all)
+#   bash tools/setup.sh [demo|build|test|bench|fuzz|all]   (default: all)
 #
-#   build  compile the programs, install them, make the Debian package
-#   test   build, and the tests (GoogleTest, tmux, mandoc)
+#   demo   compile and run mendrix (tools/demo.sh): the compiler, CMake and
+#          the libraries the build looks for
+#   build  demo, and making the Debian package (dpkg-dev)
+#   test   build, and the tests (GoogleTest, tmux, mandoc, lintian)
 #   bench  build, and the benchmarks (Google Benchmark, GNU time, Python)
 #   fuzz   build, and the libFuzzer targets (clang and its runtime)
 #   all    everything above
 #   windows  the Windows cross build and wine (tools/setup-windows.sh)
 set -euo pipefail
 mode=${1:-all}
-build=(cmake g++ make pkg-config dpkg-dev libdeflate-dev libncurses-dev)
-test=(libgtest-dev libgmock-dev tmux mandoc)
+demo=(cmake g++ make pkg-config libdeflate-dev libncurses-dev)
+build=("${demo[@]}" dpkg-dev)
+test=(libgtest-dev libgmock-dev tmux mandoc groff-base lintian)
 bench=(libbenchmark-dev time python3)
 fuzz=(clang libclang-rt-14-dev)
 case $mode in
+  demo)  need=("${demo[@]}") ;;
   build) need=("${build[@]}") ;;
   test)  need=("${build[@]}" "${test[@]}") ;;
   bench) need=("${build[@]}" "${bench[@]}") ;;
@@ -24,7 +28,7 @@ case $mode in
   all)   need=("${build[@]}" "${test[@]}" "${bench[@]}" "${fuzz[@]}") ;;
   # The Windows cross build's tool chain, wine and libraries: a script of its own.
   windows) exec bash "$(dirname "$0")/setup-windows.sh" ;;
-  *) echo "usage: tools/setup.sh [build|test|bench|fuzz|all|windows]" >&2; exit 64 ;;
+  *) echo "usage: tools/setup.sh [demo|build|test|bench|fuzz|all|windows]" >&2; exit 64 ;;
 esac
 missing=()
 for p in "${need[@]}"; do

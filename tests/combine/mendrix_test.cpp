@@ -357,7 +357,7 @@ TEST(Mendrix, OptionsThatTouchNothing) {
     std::vector<std::string> args;
     int status;
     const char* out_start;  // nullptr: nothing on standard output
-    const char* err_start;  // nullptr: nothing on standard error
+    const char* err;        // standard error whole; nullptr: nothing
   } cases[] = {
       {{"-h"}, 0, "Usage: mendrix ", nullptr},
       {{"--help"}, 0, "Usage: mendrix ", nullptr},
@@ -365,16 +365,24 @@ TEST(Mendrix, OptionsThatTouchNothing) {
       {{"-y", "--help"}, 0, "Usage: mendrix ", nullptr},
       {{"-V"}, 0, "mendrix ", nullptr},
       {{"--version"}, 0, "mendrix ", nullptr},
-      {{"-x"}, 64, nullptr, "mendrix: unknown option '-x'\nUsage: mendrix "},
-      {{"-yx"}, 64, nullptr, "mendrix: unknown option '-x'\nUsage: mendrix "},
-      {{"--bogus"}, 64, nullptr, "mendrix: unknown option '--bogus'\nUsage: mendrix "},
-      {{"--yes=1"}, 64, nullptr, "mendrix: option '--yes' takes no value\nUsage: mendrix "},
-      {{"--help", "-q"}, 64, nullptr, "mendrix: unknown option '-q'\nUsage: mendrix "},
-      {{".", "DATA.CTL"}, 64, nullptr, "mendrix: only one folder or control file may be named\nUsage: mendrix "},
-      {{"-y", "--", "-n", "x"}, 64, nullptr, "mendrix: only one folder or control file may be named\n"},
+      {{"-x"}, 64, nullptr, "mendrix: unknown option '-x'\nTry 'mendrix --help'.\n"},
+      {{"-yx"}, 64, nullptr, "mendrix: unknown option '-x'\nTry 'mendrix --help'.\n"},
+      {{"--bogus"}, 64, nullptr, "mendrix: unknown option '--bogus'\nTry 'mendrix --help'.\n"},
+      {{"--yes=1"}, 64, nullptr, "mendrix: option '--yes' takes no value\nTry 'mendrix --help'.\n"},
+      {{"--help", "-q"}, 64, nullptr, "mendrix: unknown option '-q'\nTry 'mendrix --help'.\n"},
+      {{".", "DATA.CTL"}, 64, nullptr, "mendrix: extra operand 'DATA.CTL'\nTry 'mendrix --help'.\n"},
+      {{"-y", "--", "-n", "x"}, 64, nullptr, "mendrix: extra operand 'x'\nTry 'mendrix --help'.\n"},
+      // Options come first: after the operand, -y is a second operand.
+      {{".", "-y"}, 64, nullptr, "mendrix: extra operand '-y'\nTry 'mendrix --help'.\n"},
       {{"NOWHERE"}, 64, nullptr, "mendrix: NOWHERE: No such file or directory\n"},
       // A lone "-" is an operand like any other name, never standard input.
       {{"-"}, 64, nullptr, "mendrix: -: No such file or directory\n"},
+#ifdef _WIN32
+      {{"/?"}, 0, "Usage: mendrix ", nullptr},  // Windows' own way of asking
+      {{"-y", "/?"}, 0, "Usage: mendrix ", nullptr},
+#else
+      {{"/?"}, 64, nullptr, "mendrix: /?: No such file or directory\n"},  // a path like any other
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Words(c.args));
@@ -387,17 +395,14 @@ TEST(Mendrix, OptionsThatTouchNothing) {
       EXPECT_EQ(r.out.substr(0, std::string(c.out_start).size()), c.out_start) << r.out;
     else
       EXPECT_EQ(r.out, "");
-    if (c.err_start)
-      EXPECT_EQ(r.err.substr(0, std::string(c.err_start).size()), c.err_start) << r.err;
-    else
-      EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, c.err ? c.err : "");
     EXPECT_EQ(ListFolder(dir.path()), before);
   }
   // The whole of the two texts.
   Scratch dir;
   EXPECT_EQ(RunIn(dir.path(), kMendrix, "", {"-V"}).out, kVersionLine);
   auto help = RunIn(dir.path(), kMendrix, "", {"--help"});
-  EXPECT_EQ(help.out, RunIn(dir.path(), kMendrix, "", {"-q"}).err.substr(std::string("mendrix: unknown option '-q'\n").size()));
+  EXPECT_EQ(help.out.substr(0, kHelpStart.size()), kHelpStart);
   EXPECT_NE(help.out.find("\n  -n, --no, --keep "), std::string::npos) << help.out;
 }
 
@@ -824,7 +829,8 @@ TEST(Mendrix, ProgressOnATerminalOnly) {
 }
 
 // Output to a file or a pipe while the answer comes from a terminal: the
-// question is shown on standard error too.  Not when both are redirected.
+// question is shown on standard error only (through tee it would show
+// twice).  When both are redirected it stays in the transcript.
 TEST(Mendrix, QuestionOnStandardErrorWhenOnlyInputIsATerminal) {
 #ifdef _WIN32
   GTEST_SKIP() << "the run on a terminal needs a POSIX pseudo-terminal";
@@ -837,8 +843,11 @@ TEST(Mendrix, QuestionOnStandardErrorWhenOnlyInputIsATerminal) {
     if (terminal) options.terminal = fixture::RunOptions::kInputTerminal;
     auto r = RunIn(dir.path(), kMendrix, "n\n", options);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, Success("DATA.ZIP", 3, false));
-    EXPECT_EQ(r.err, terminal ? "Should Mendrix delete the parts now? " : "");
+    std::string transcript = Success("DATA.ZIP", 3, false);
+    const std::string question = "\nShould Mendrix delete the parts now? ";
+    if (terminal) transcript.erase(transcript.find(question), question.size());
+    EXPECT_EQ(r.out, transcript);
+    EXPECT_EQ(r.err, terminal ? question.substr(1) : "");
   }
 #endif
 }
@@ -1056,7 +1065,8 @@ TEST(Mendrix, TargetCutShortDuringTheCopyIsLeftAsItIs) {
   EXPECT_EQ(r.status, 6);
   EXPECT_EQ(r.out, kBanner + Building("DATA.ZIP", 3) + Loaded(2) +
                        "Loading part 3...\n\nDATA.ZIP was cut short by another program while part 3 went in.\n");
-  EXPECT_EQ(r.err, "");
+  // Standard output is a file: the failure once more on standard error.
+  EXPECT_EQ(r.err, "mendrix: DATA.ZIP was cut short by another program while part 3 went in.\n");
   EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.data.substr(0, 1000));
   for (int k = 1; k <= 3; ++k)
     EXPECT_EQ(ReadFile(dir / ("DATA.00" + std::to_string(k))), d.parts[static_cast<std::size_t>(k - 1)]);

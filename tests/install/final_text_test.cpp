@@ -3,6 +3,8 @@
 // host's lines.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "board_tree.h"
@@ -61,6 +63,20 @@ const std::string kFinal = "\nTavrin Install 1.10\r\n";
 
 // Ctrl+C at each of the three questions ends the run as Escape does, and
 // lists what had been changed before.
+// The one line for standard error: the message's first row after the
+// banner, without its "Error!  ".
+TEST(FailureLine, FirstRowOfTheMessage) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {install::FinalText("Error!  Could not find TAVRIN.PPE\r\n\n"), "Could not find TAVRIN.PPE"},
+      {install::FinalText("Error!  Could not find PEEKROW.EXE\r\n  looked in C:\\DOORS: missing PEEKROW.EXE\r\n\n"),
+       "Could not find PEEKROW.EXE"},
+      {install::FinalText("Installation aborted\r\n\n"), "Installation aborted"},
+      {install::FinalText("\r\nError!  late\r\n\n"), "late"},
+      {install::FinalText(""), ""},
+  };
+  for (const auto& [text, line] : cases) EXPECT_EQ(install::FailureLine(text), line) << text;
+}
+
 TEST(FinalText, CtrlCAtEachQuestion) {
   const std::string changed =
       "Vanstow had made these change(s) before it stopped:\r\n"
@@ -108,8 +124,22 @@ TEST(FinalText, CtrlCAtTheEndIsAKey) {
 }
 
 // An error after some of the work: the folders it had created, and no list
-// when it had created none.
+// when it had created none.  A missing product file is found before the
+// folders are made.
 TEST(FinalText, ChangesBeforeAnError) {
+  {
+    BoardTree b;
+    auto env = b.Env();
+    env.path.clear();  // no PKZIP.EXE
+    Installer run;
+    run.screen.Feed("\r");
+    run.outcome = install::RunInstaller(run.con, env);
+    EXPECT_EQ(run.outcome.status, 1);
+    EXPECT_EQ(run.outcome.changes,
+              "Vanstow had made these change(s) before it stopped:\r\n"
+              "  Folder C:\\DOORS\\USERDATA created\r\n"
+              "  Folder C:\\DOORS\\DOWNLOAD created\r\n\r\n");
+  }
   {
     BoardTree b;
     std::filesystem::remove(b.s.root() / "c/DOORS/TAVRIN.PPE");
@@ -117,10 +147,9 @@ TEST(FinalText, ChangesBeforeAnError) {
     run.screen.Feed("\r");
     run.outcome = install::RunInstaller(run.con, b.Env());
     EXPECT_EQ(run.outcome.status, 1);
-    EXPECT_EQ(run.outcome.changes,
-              "Vanstow had made these change(s) before it stopped:\r\n"
-              "  Folder C:\\DOORS\\USERDATA created\r\n"
-              "  Folder C:\\DOORS\\DOWNLOAD created\r\n\r\n");
+    EXPECT_EQ(run.outcome.changes, "Nothing was changed.\r\n\n");
+    EXPECT_FALSE(b.s.Exists("c/DOORS/USERDATA"));
+    EXPECT_FALSE(b.s.Exists("c/DOORS/DOWNLOAD"));
   }
   {
     BoardTree b;

@@ -274,8 +274,10 @@ TEST(Run, Errors) {
       {"Escape at the PCBOARD.DAT prompt", [](BoardTree&, install::InstallEnv&) {}, {ESC},
        "Installation aborted\r\n\n"},
       {"USERDATA cannot be created",
-       [](BoardTree& b, install::InstallEnv& env) { env.program_path = b.s.Path("c/GONE/vanstow"); }, {ENTER},
-       "Error!  Could not create C:\\GONE\\USERDATA\r\n  tried $C/GONE/USERDATA: No such file or directory\r\n\n"},
+       [](BoardTree& b, install::InstallEnv&) {
+         std::filesystem::create_symlink(b.s.Path("nowhere"), b.s.root() / "c/DOORS/USERDATA");
+       },
+       {ENTER}, "Error!  Could not create C:\\DOORS\\USERDATA\r\n  tried $C/DOORS/USERDATA: File exists\r\n\n"},
       {"DOWNLOAD cannot be created",
        [](BoardTree& b, install::InstallEnv&) {
          std::filesystem::create_symlink(b.s.Path("nowhere"), b.s.root() / "c/DOORS/DOWNLOAD");
@@ -286,10 +288,13 @@ TEST(Run, Errors) {
          std::filesystem::remove(b.s.root() / "c/DOORS/TAVRIN.EXE");
          std::filesystem::remove(b.s.root() / "c/DOORS/mendrix");
        },
-       {ENTER}, "Error!  Could not find MENDRIX.EXE\r\n\n"},
+       {ENTER},
+       "Error!  Could not find MENDRIX.EXE\r\n  looked in C:\\DOORS: missing TAVRIN.EXE, MENDRIX.EXE\r\n  looked in $W: "
+       "missing TAVRIN.EXE, VANSTOW.EXE, TAVRIN.PPE, MENDRIX.EXE, PEEKROW.EXE\r\n\n"},
       {"the installer itself missing",
        [](BoardTree& b, install::InstallEnv&) { std::filesystem::remove(b.s.root() / "c/DOORS/vanstow"); }, {ENTER},
-       "Error!  Could not find INSTALL.EXE\r\n\n"},
+       "Error!  Could not find INSTALL.EXE\r\n  looked in C:\\DOORS: missing VANSTOW.EXE\r\n  looked in $W: missing "
+       "TAVRIN.EXE, VANSTOW.EXE, TAVRIN.PPE, MENDRIX.EXE, PEEKROW.EXE\r\n\n"},
       {"no PKZIP.EXE", [](BoardTree&, install::InstallEnv& env) { env.path.clear(); }, {ENTER},
        "Error!  Please put PKZIP.EXE in your path and rerun INSTALL\r\n\n"},
       {"a folder given as PCBOARD.DAT",
@@ -329,6 +334,7 @@ TEST(Run, Errors) {
     Session run(env, c.keys);
     std::string message = c.message;
     if (auto at = message.find("$C"); at != std::string::npos) message.replace(at, 2, b.s.Path("c"));
+    if (auto at = message.find("$W"); at != std::string::npos) message.replace(at, 2, b.s.Path("work"));
     EXPECT_EQ(run.outcome.status, 1) << c.what;
     EXPECT_EQ(run.outcome.final_text, Final(message)) << c.what;
     EXPECT_EQ(Text(run.con.grid(), 1, 2, 19), "Tavrin Install 1.10") << c.what;
@@ -336,6 +342,57 @@ TEST(Run, Errors) {
     std::string first_row = message.substr(0, std::min<std::size_t>(message.find('\r'), 80));
     EXPECT_EQ(Text(run.con.grid(), 1, 3, static_cast<int>(first_row.size())), first_row) << c.what;
     EXPECT_EQ(b.s.Read("c/PCB/CMD.LST").size() % 64, 0u) << c.what;
+  }
+}
+
+// Where the product files are decides the install folder: the installer's
+// own folder, else the current one (the installed /usr/sbin/vanstow run in
+// the Tavrin folder); neither, and the run is refused before the working
+// folders are made, naming each folder looked in.
+TEST(Run, InstallFolderIsWhereTheProductFilesAre) {
+  struct Case {
+    const char* what;
+    bool own_complete;   // c/DOORS keeps all five
+    bool here_complete;  // the current folder (C:\\TAVRIN) gets all five
+    const char* made_in;  // where USERDATA and DOWNLOAD are made; nullptr: nowhere
+  };
+  const Case cases[] = {
+      {"own folder", true, false, "c/DOORS"},
+      {"own folder first, when both hold them", true, true, "c/DOORS"},
+      {"the current folder", false, true, "c/TAVRIN"},
+      {"neither", false, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    BoardTree b;
+    auto env = b.Env();
+    std::filesystem::create_directories(b.s.root() / "c/TAVRIN");
+    env.cwd = b.s.Path("c/TAVRIN");
+    if (!c.own_complete) std::filesystem::remove(b.s.root() / "c/DOORS/TAVRIN.PPE");
+    if (c.here_complete)
+      for (const char* name : {"TAVRIN.EXE", "vanstow", "TAVRIN.PPE", "mendrix", "peekrow"})
+        b.s.Write(std::string("c/TAVRIN/") + name, "");
+    env.program_path = c.own_complete ? b.s.Path("c/DOORS/vanstow") : b.s.Path("usr/sbin/vanstow");
+    if (!c.own_complete) b.s.Write("usr/sbin/vanstow", "");
+    Session run(env, {ENTER, ENTER, ENTER, 'x'});
+    SCOPED_TRACE(std::string(c.what) + "\n" + run.outcome.final_text + run.outcome.changes);
+    for (const char* folder : {"c/DOORS", "c/TAVRIN", "usr/sbin"}) {
+      bool made_here = c.made_in != nullptr && std::string(folder) == c.made_in;
+      EXPECT_EQ(b.s.Exists(std::string(folder) + "/DOWNLOAD"), made_here) << folder;
+      EXPECT_EQ(b.s.Exists(std::string(folder) + "/USERDATA"), made_here) << folder;
+    }
+    if (c.made_in == nullptr) {
+      EXPECT_EQ(run.outcome.status, 1);
+      EXPECT_EQ(run.outcome.final_text,
+                Final("Error!  Could not find PEEKROW.EXE\r\n  looked in " + b.s.Path("usr/sbin") +
+                      ": missing TAVRIN.EXE, TAVRIN.PPE, MENDRIX.EXE, PEEKROW.EXE\r\n  looked in C:\\TAVRIN"
+                      ": missing TAVRIN.EXE, VANSTOW.EXE, TAVRIN.PPE, MENDRIX.EXE, PEEKROW.EXE\r\n\n"));
+      EXPECT_EQ(run.outcome.changes, "Nothing was changed.\r\n\n");
+      EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_LST);
+    } else {
+      EXPECT_EQ(run.outcome.status, 0);
+      std::string ppe = std::string(c.made_in) == "c/TAVRIN" ? "C:\\TAVRIN\\TAVRIN.PPE" : "C:\\DOORS\\TAVRIN.PPE";
+      EXPECT_NE(b.s.Read("c/PCB/CMD.LST").find(ppe), std::string::npos) << ppe;
+    }
   }
 }
 

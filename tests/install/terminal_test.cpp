@@ -241,9 +241,14 @@ TEST(Terminal, SmallTerminalIsAClearError) {
 // Without a terminal on standard input and output the installer says so, in
 // the host's lines: no CR in a log.
 TEST(Terminal, NoTerminalIsAClearError) {
-  std::string out = Shell(std::string(VANSTOW_PROGRAM) + " </dev/null 2>&1; echo \"[status $?]\"");
+  // The whole text on standard output, and, as that is no terminal, the
+  // failure once more as one line on standard error.
+  std::string out = Shell(std::string(VANSTOW_PROGRAM) + " </dev/null 2>/dev/null; echo \"[status $?]\"");
   EXPECT_EQ(out, "\nTavrin Install 1.10\nError!  this program draws a full screen and needs a terminal: standard "
                  "input and output are not one\n\nNothing was changed.\n\n[status 1]\n");
+  std::string err = Shell(std::string(VANSTOW_PROGRAM) + " </dev/null 2>&1 >/dev/null");
+  EXPECT_EQ(err, "vanstow: this program draws a full screen and needs a terminal: standard input and output are not "
+                 "one\n");
 }
 
 // The removal on the screen: the steps, what it found, and its question,

@@ -117,14 +117,10 @@ TEST_F(PeekrowRun, UsageNoteLeavesTheResultAlone) {
     std::vector<std::string> args;
     int status;
   } cases[] = {
-      {{}, 0},          // asked for the note
+      {{}, 0},             // asked for the note
       {{"FILES.IDX"}, 1},  // the file name is missing
-      // Alone, anything but the four options is an index without a file name.
-      {{"-v"}, 1},
-      {{"-H"}, 1},
-      {{"--HELP"}, 1},
-      {{"-help"}, 1},
-      {{"--version=1"}, 1},
+      {{"--", "-h"}, 1},   // after "--", an index path
+      {{"-"}, 1},
   };
   for (const auto& c : cases) {
     fs::remove(Result());
@@ -166,8 +162,8 @@ TEST_F(PeekrowRun, ReplacesTheResultWithTheAnswer) {
       {"index is a device", {"/dev/zero", "DOG.ZIP"}, "No matches\r\n", 2},
       {"extended index", {(root_ / "EXT.IDX").string(), "cat.zip"}, "No matches\r\n", 0},
       {"extended index cut short", {(root_ / "EXTCUT.IDX").string(), "cat.zip"}, "No matches\r\n", 2},
-      {"an option with more arguments is an index path", {"-h", "DOG.ZIP"}, "No matches\r\n", 2},
-      {"version option as the index", {"--version", "DOG.ZIP", "x"}, "No matches\r\n", 2},
+      {"after \"--\", an index path that starts with a dash", {"--", "-h", "DOG.ZIP"}, "No matches\r\n", 2},
+      {"a file name that starts with a dash", {index_, "-h", "-V"}, "No matches\r\n", 0},
   };
   ASSERT_EQ(mkfifo((root_ / "FIFO.IDX").c_str(), 0600), 0);
   for (const auto& c : cases) {
@@ -314,12 +310,33 @@ TEST_F(PeekrowRun, TheIndexIsReadAlongsideOtherReadersButNotAWriter) {
   }
 }
 
+// What is not an option of peekrow's is refused as every program here
+// refuses it: two lines on standard error, status 64, no usage note and no
+// lookup.
+TEST_F(PeekrowRun, UnknownOptionsAreRefused) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"-v"}, "unknown option '-v'"},
+      {{"-H"}, "unknown option '-H'"},
+      {{"--HELP"}, "unknown option '--HELP'"},
+      {{"-help"}, "unknown option '-e'"},
+      {{"--version=1"}, "option '--version' takes no value"},
+      {{"--bogus", "FILES.IDX", "DATA.ZIP"}, "unknown option '--bogus'"},
+  };
+  for (const auto& [args, why] : cases) {
+    WriteBytes(Result(), "D:\\EARLIER\\\r\r\n");
+    Outcome got = Run(args);
+    EXPECT_EQ(got.status, 64) << why;
+    EXPECT_EQ(got.out, "") << why;
+    EXPECT_EQ(ReadBytes(Result()), "D:\\EARLIER\\\r\r\n") << why;
+  }
+}
+
 TEST_F(PeekrowRun, HelpAndVersionAlone) {
   const std::string version = "peekrow " + std::string(plat::kVersion) + "\n";
   struct Case {
     const char* option;
     bool help;
-  } cases[] = {{"-h", true}, {"--help", true}, {"-V", false}, {"--version", false}};
+  } cases[] = {{"-h", true}, {"--help", true}, {"--he", true}, {"-V", false}, {"--version", false}, {"--v", false}};
   for (const auto& c : cases) {
     WriteBytes(Result(), "D:\\EARLIER\\\r\r\n");
     Outcome got = Run({c.option});

@@ -83,6 +83,19 @@ TEST_F(PeekrowOnWindows, UsageNoteInBinaryModeAndNoResult) {
   EXPECT_FALSE(fs::exists(Result()));
 }
 
+// "/?" is --help on Windows, as for cmd's own programs: the help text, no
+// lookup.  After the index path it is a file name like any other.
+TEST_F(PeekrowOnWindows, SlashQuestionIsHelp) {
+  wintest::Outcome got = Run({"/?"});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.out.rfind("Usage: peekrow index-path file-name", 0), 0u) << got.out;
+  EXPECT_FALSE(fs::exists(Result()));
+  got = Run({index_, "/?"});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.out, "");
+  EXPECT_TRUE(fs::exists(Result()));
+}
+
 TEST_F(PeekrowOnWindows, ReplacesTheResultWithTheAnswer) {
   // A folder and index whose names are not ASCII: the path reaches the
   // program and the system as UTF-8 and back, whatever the ANSI code page.

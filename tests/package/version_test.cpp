@@ -51,68 +51,92 @@ TEST_P(VersionTest, PrintsTheProjectVersion) {
 INSTANTIATE_TEST_SUITE_P(Programs, VersionTest, testing::ValuesIn(kPrograms),
                          [](const auto& row) { return row.param.name; });
 
-// vanstow's options; each wrong command line is refused without a terminal
-// and before anything is touched (the tests run it with none, where the
-// installation itself fails).
-const std::string kUsage =
-    "usage: vanstow [--remove]\n"
-    "       vanstow -y [--command=NAME | --no-command] [PCBOARD.DAT]\n"
-    "       vanstow -y --remove [PCBOARD.DAT]\n"
-    "       vanstow -h | -V\n";
-const std::string kTry = "\nTry 'vanstow --help'.\n";
-
+// One convention for the three: help and version on standard output with
+// status 0 (long names cut to any unambiguous start), and a refused command
+// line as two lines on standard error, status 64, no help text.  Every
+// answer comes before anything else is touched.
 struct ArgumentCase {
   std::vector<std::string> args;
   int status;
-  std::string out_begins;  // what standard output starts with
+  std::string out_begins;  // what standard output starts with ("{P}" is the program's name)
   std::string err;         // standard error, whole
 };
 
-TEST(VanstowArguments, AnsweredBeforeTheTerminal) {
-  const std::string version = std::string("vanstow ") + plat::kVersion + "\n";
-  const std::vector<ArgumentCase> cases = {
-      {{"-h"}, 0, kUsage + "\nInstalls Tavrin", ""},
-      {{"--help"}, 0, kUsage + "\nInstalls Tavrin", ""},
-      {{"--help", "extra"}, 0, kUsage, ""},
-      {{"extra", "--help"}, 0, kUsage, ""},
-      {{"-y", "--remove", "-h"}, 0, kUsage, ""},
-      {{"-V"}, 0, version, ""},
-      {{"--version"}, 0, version, ""},
-      {{"-x"}, 64, "", "vanstow: unknown option '-x'" + kTry},
-      {{"--versio"}, 64, "", "vanstow: unknown option '--versio'" + kTry},
-      {{"-hV"}, 64, "", "vanstow: unknown option '-hV'" + kTry},
-      {{"--yes=1"}, 64, "", "vanstow: unknown option '--yes=1'" + kTry},
-      {{"C:\\PCB\\PCBOARD.DAT"}, 64, "", "vanstow: the PCBOARD.DAT operand goes with --yes" + kTry},
-      {{"--remove", "PCBOARD.DAT"}, 64, "", "vanstow: the PCBOARD.DAT operand goes with --yes" + kTry},
-      {{"-"}, 64, "", "vanstow: the PCBOARD.DAT operand goes with --yes" + kTry},
-      {{"--", "-h"}, 64, "", "vanstow: the PCBOARD.DAT operand goes with --yes" + kTry},
-      {{"-y", "A.DAT", "B.DAT"}, 64, "", "vanstow: unexpected argument 'B.DAT'" + kTry},
-      {{"--command=GET"}, 64, "", "vanstow: --command and --no-command go with --yes" + kTry},
-      {{"--no-command"}, 64, "", "vanstow: --command and --no-command go with --yes" + kTry},
-      {{"-y", "--remove", "--no-command"}, 64, "", "vanstow: --command and --no-command do not go with --remove" + kTry},
-      {{"-y", "--command=A", "--no-command"}, 64, "",
-       "vanstow: the command is told only once (--command or --no-command)" + kTry},
-      {{"-y", "--command"}, 64, "", "vanstow: option '--command' requires an argument" + kTry},
-      {{"-y", "--command="}, 64, "", "vanstow: invalid command name '': it has 1 to 8 characters and no blanks" + kTry},
-      {{"-y", "--command=TOOLONGER"}, 64, "",
-       "vanstow: invalid command name 'TOOLONGER': it has 1 to 8 characters and no blanks" + kTry},
-      {{"-y", "--command", "A B"}, 64, "",
-       "vanstow: invalid command name 'A B': it has 1 to 8 characters and no blanks" + kTry},
-  };
-  for (const ArgumentCase& c : cases) {
-    Scratch dir;
-    std::vector<std::string> argv = {VANSTOW_PROGRAM};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    RunResult r = RunIn(dir.path(), argv);
-    SCOPED_TRACE(c.args[0] + "\nstdout: " + r.out + "\nstderr: " + r.err);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out.substr(0, c.out_begins.size()), c.out_begins);
-    if (c.out_begins.empty()) {
-      EXPECT_EQ(r.out, "");
-    }
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_TRUE(FilesUnder(dir.path()).empty());
+std::string Named(std::string text, const std::string& name) {
+  for (std::size_t at; (at = text.find("{P}")) != std::string::npos;) text.replace(at, 3, name);
+  return text;
+}
+
+const std::vector<ArgumentCase> kEveryonesArguments = {
+    {{"-h"}, 0, "Usage: {P} ", ""},
+    {{"--help"}, 0, "Usage: {P} ", ""},
+    {{"--he"}, 0, "Usage: {P} ", ""},
+    {{"-V"}, 0, std::string("{P} ") + plat::kVersion + "\n", ""},
+    {{"--version"}, 0, std::string("{P} ") + plat::kVersion + "\n", ""},
+    {{"--vers"}, 0, std::string("{P} ") + plat::kVersion + "\n", ""},
+    {{"--bogus"}, 64, "", "{P}: unknown option '--bogus'\nTry '{P} --help'.\n"},
+    {{"-x"}, 64, "", "{P}: unknown option '-x'\nTry '{P} --help'.\n"},
+    {{"-hx"}, 64, "", "{P}: unknown option '-x'\nTry '{P} --help'.\n"},
+    {{"--help", "--bogus"}, 64, "", "{P}: unknown option '--bogus'\nTry '{P} --help'.\n"},
+    {{"--help=1"}, 64, "", "{P}: option '--help' takes no value\nTry '{P} --help'.\n"},
+};
+
+// vanstow's own options: each wrong command line is refused without a
+// terminal and before anything is touched.
+const std::string kTry = "\nTry 'vanstow --help'.\n";
+const std::vector<ArgumentCase> kVanstowArguments = {
+    {{"-y", "--remove", "-h"}, 0, "Usage: vanstow ", ""},
+    {{"--yes=1"}, 64, "", "vanstow: option '--yes' takes no value" + kTry},
+    {{"C:\\PCB\\PCBOARD.DAT"}, 64, "", "vanstow: the PCBOARD.DAT operand goes with --yes" + kTry},
+    {{"--remove", "PCBOARD.DAT"}, 64, "", "vanstow: the PCBOARD.DAT operand goes with --yes" + kTry},
+    {{"-"}, 64, "", "vanstow: the PCBOARD.DAT operand goes with --yes" + kTry},
+    {{"--", "-h"}, 64, "", "vanstow: the PCBOARD.DAT operand goes with --yes" + kTry},
+    {{"/?"}, 64, "", "vanstow: the PCBOARD.DAT operand goes with --yes" + kTry},  // a name here, help on Windows
+    {{"-y", "A.DAT", "B.DAT"}, 64, "", "vanstow: extra operand 'B.DAT'" + kTry},
+    {{"extra", "--help"}, 64, "", "vanstow: extra operand '--help'" + kTry},  // options come first
+    {{"--command=GET"}, 64, "", "vanstow: --command and --no-command go with --yes" + kTry},
+    {{"--no-command"}, 64, "", "vanstow: --command and --no-command go with --yes" + kTry},
+    {{"--no"}, 64, "", "vanstow: --command and --no-command go with --yes" + kTry},  // cut short
+    {{"-y", "--remove", "--no-command"}, 64, "", "vanstow: --command and --no-command do not go with --remove" + kTry},
+    {{"-y", "--rem", "--no-c"}, 64, "", "vanstow: --command and --no-command do not go with --remove" + kTry},
+    {{"-y", "--command=A", "--no-command"}, 64, "",
+     "vanstow: the command is told only once (--command or --no-command)" + kTry},
+    {{"-y", "--command"}, 64, "", "vanstow: option '--command' needs a value" + kTry},
+    {{"-y", "--command="}, 64, "", "vanstow: invalid command name '': it has 1 to 8 characters and no blanks" + kTry},
+    {{"-y", "--command=TOOLONGER"}, 64, "",
+     "vanstow: invalid command name 'TOOLONGER': it has 1 to 8 characters and no blanks" + kTry},
+    {{"-y", "--command", "A B"}, 64, "",
+     "vanstow: invalid command name 'A B': it has 1 to 8 characters and no blanks" + kTry},
+    {{"-r"}, 64, "", "vanstow: unknown option '-r'" + kTry},  // --remove has no short form
+};
+
+void ExpectAnswer(const Program& p, const ArgumentCase& c) {
+  Scratch dir;
+  std::vector<std::string> argv = {p.built};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  RunResult r = RunIn(dir.path(), argv);
+  std::string out_begins = Named(c.out_begins, p.name), err = Named(c.err, p.name);
+  SCOPED_TRACE(p.name + " " + c.args[0] + "\nstdout: " + r.out + "\nstderr: " + r.err);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.out.substr(0, out_begins.size()), out_begins);
+  if (out_begins.empty()) {
+    EXPECT_EQ(r.out, "");
   }
+  EXPECT_EQ(r.err, err);
+  EXPECT_TRUE(FilesUnder(dir.path()).empty());
+}
+
+class ArgumentsTest : public testing::TestWithParam<Program> {};
+
+TEST_P(ArgumentsTest, OneConventionForEveryProgram) {
+  for (const ArgumentCase& c : kEveryonesArguments) ExpectAnswer(GetParam(), c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ArgumentsTest, testing::ValuesIn(kPrograms),
+                         [](const auto& row) { return row.param.name; });
+
+TEST(VanstowArguments, RefusedBeforeAnythingIsTouched) {
+  for (const ArgumentCase& c : kVanstowArguments) ExpectAnswer(kPrograms[2], c);
 }
 
 // Without arguments (or with only "--") the run goes on as it always has:
