@@ -27,7 +27,7 @@ std::optional<Failure> FolderWritable(const std::string& path, const std::string
   if (int error = plat::CheckFolderWritable(folder)) {
     Located where;
     where.found = true;
-    where.tried = {Attempt{folder, error, false}};
+    where.tried = {Attempt{folder, error, false, {}}};
     return PathFailure("Error!  Could not write the folder of %s\r\n\n", path, where);
   }
   return std::nullopt;
@@ -42,11 +42,11 @@ bool BoardUsesDosPaths(const InstallState& st) {
 std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, const InstallState& st) {
   // A host path in a board that names DOS paths is a path the board can
   // never open: its entry would do nothing, and later runs would find it.
-  if (BoardUsesDosPaths(st) && plat::DriveOf(st.prefix) == 0)
+  if (BoardUsesDosPaths(st) && !st.install_dir_on_board)
     return Failure{"%s", "Error!  The install folder " + st.install_dir +
                              " is on no drive that DOSDRIVES maps, and the board names its files in DOS form: it "
                              "could not use this folder.\r\nMap the drive that holds it, in the form " +
-                             plat::DOSDRIVES_FORM + "\r\n\n"};
+                             plat::DriveMapForm(drives.syntax) + "\r\n\n"};
   if (auto failed = PpePathTooLong(st)) return failed;
 
   std::string list_host;
@@ -78,7 +78,7 @@ std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, const Insta
     if (int error = plat::OpenShared(command_host, plat::OpenFor::Read, plat::ShareMode::DenyReadWrite, probe)) {
       Located where;
       where.found = true;
-      where.tried = {Attempt{command_host, error, false}};
+      where.tried = {Attempt{command_host, error, false, {}}};
       return PathFailure("Error!  Could not open %s for output\r\n\n", st.command_list, where);
     }
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "install/boarddrive.h"
 #include "install/boardfile.h"
 #include "install/check.h"
 #include "install/cmdlist.h"
@@ -102,7 +103,7 @@ void MakeWorkingDirectory(Board& board, const std::string& path, bool& created) 
   if (int error = plat::MakeDirectoryOwned(host)) {
     Located where;
     where.found = true;
-    where.tried = {Attempt{host, error, false}};
+    where.tried = {Attempt{host, error, false, {}}};
     Failure failed = PathFailure("Error!  Could not create %s\r\n\n", path, where);
     ErrorExit(board.con, failed.format, failed.arg);
   }
@@ -162,7 +163,22 @@ void AbortInstall(screen::Console& con) {
   EndRun(con, "Installation aborted\r\n\n");
 }
 
-void ReadPcboardDat(Board& board, InstallState& st) { Fail(board, ReadPcboardDatFile(board.drives, st)); }
+void ReadPcboardDat(Board& board, InstallState& st) {
+  Fail(board, ReadPcboardDatFile(board.drives, st));
+  // The board named is the board changed: its DOS paths must lead back to it.
+  Located dat = LocateBoardFile(board.drives, st.relative_from, st.pcboard_dat);
+  Fail(board, CheckBoardDrive(board.drives, st, dat.host));
+  // The node folder that the board's own settings gave, beside the mark.
+  if (!st.node_note.empty() && st.node_note.rfind("node folder", 0) == 0) {
+    constexpr std::size_t ROOM = 29;  // columns 44 to 72
+    std::string shown = st.node_note.substr(0, st.node_note.find(','));
+    if (shown.size() > ROOM) shown = shown.substr(shown.find(' ', 5) + 1);
+    if (shown.size() > ROOM) shown = "..." + shown.substr(shown.size() - (ROOM - 3));
+    board.con.TextBackground(BLUE);
+    board.con.TextColor(LIGHTGRAY);
+    At(board.con, 44, 9, shown);
+  }
+}
 
 void ReadConferenceRecord(Board& board, InstallState& st) { Fail(board, ReadConferenceFile(board.drives, st)); }
 
@@ -171,6 +187,9 @@ void AddDownloadPath(Board& board, InstallState& st) {
   // this step or the next is checked first, so a run that cannot finish
   // leaves the board as it was.
   Fail(board, CheckBoardFiles(board.drives, st));
+  // Every file of the board has been found: the working folders now.
+  MakeWorkingDirectory(board, st.userdata, st.userdata_created);
+  MakeWorkingDirectory(board, st.download, st.download_created);
   Fail(board, UpdateDownloadList(board.drives, st));
 }
 
@@ -224,11 +243,7 @@ Outcome RunInstaller(screen::Console& con, const InstallEnv& env) {
     AbortInstall(con);
   });
   try {
-    if (env.dosdrives_error)
-      ErrorExit(con, "%s",
-                "Error!  DOSDRIVES holds the entry \"" + *env.dosdrives_error +
-                    "\", which is not a drive letter, '=' and an absolute host folder.\r\nSet it in the form " +
-                    plat::DOSDRIVES_FORM + "\r\n\n");
+    if (env.setup_error) ErrorExit(con, "%s", "Error!  " + *env.setup_error + "\r\n\n");
     StartupScreen(con);
     auto candidate = LocatePcboardDat(env);
     SetInstallPaths(env, st);
@@ -239,14 +254,13 @@ Outcome RunInstaller(screen::Console& con, const InstallEnv& env) {
     // from the board's node folder and PCBOARD.DAT's.
     st.relative_from = {BoardCurrentFolder(env)};
     PromptPcboardDat(board, candidate, st);
-    st.relative_from = RelativeFolders(env, st.pcboard_dat);
+    st.relative_from = RelativeFolders(env, st.pcboard_dat, &st.node_note);
 
-    MakeWorkingDirectory(board, st.userdata, st.userdata_created);
-    MakeWorkingDirectory(board, st.download, st.download_created);
-
+    // The working folders are made once every file of the board has been
+    // found (AddDownloadPath), so a run that stops before makes nothing.
     if (int missing = MissingProductFile(board.drives, st.prefix)) ErrorExit(con, ProductFileMessage(missing));
-    if (!FindOnPath("PKZIP.EXE", env.cwd, env.path))
-      ErrorExit(con, "Error!  Please put PKZIP.EXE in your path and rerun INSTALL\r\n\n");
+    PkzipSearch pkzip = FindPkzip(env);
+    if (!pkzip.found) ErrorExit(con, "%s", PkzipMissingMessage(pkzip));
     // A TAVRIN.PPE path that the command record cannot hold is refused
     // before any of the board's files is touched.
     if (auto failed = PpePathTooLong(st)) ErrorExit(con, failed->format, failed->arg);

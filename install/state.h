@@ -29,6 +29,14 @@ struct InstallState {
   // the board itself runs, then the folder of PCBOARD.DAT.  Empty: every
   // path is taken as it stands.
   std::vector<std::string> relative_from;
+  // What told the board's node folder when PCBDIR did not (a NODE*.BAT, the
+  // emulator's configuration, the folders below PCBOARD.DAT), or what was
+  // looked at in vain; "" when PCBDIR did.
+  std::string node_note;
+  // Is the install folder named as the board names its folders: on a drive
+  // that the map holds, or on the system's own drive when no map is in use
+  // on Windows?  A board that names DOS paths cannot use it otherwise.
+  bool install_dir_on_board = false;
   bool download_added = false;
   bool command_added = false;
   // The working folders that this run created (not found there).

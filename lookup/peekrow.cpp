@@ -14,6 +14,7 @@
 #include "lookup/index.h"
 #include "lookup/result.h"
 #include "platform/dospath.h"
+#include "platform/emulator.h"
 #include "platform/self.h"
 #include "platform/share.h"
 #include "platform/version.h"
@@ -51,8 +52,12 @@ int main(int argc, char** argv) {
     return (argc == 2 || !shown) ? EXIT_USAGE : EXIT_LOOKUP_DONE;
   }
 
+  // A drive map that cannot be read leaves the index unknown: "No matches",
+  // as for an index that cannot be opened.
   LookupResult found{Answer::BadIndex, {}};
-  if (auto index = OpenIndex(plat::HostPath(plat::DriveMapFromEnvironment(), argv[1]))) found = FindFilePath(*index, argv[2]);
+  const plat::BoardSetup setup = plat::BoardSetupFromEnvironment();
+  if (!setup.error)
+    if (auto index = OpenIndex(plat::HostPath(setup.drives, argv[1]))) found = FindFilePath(*index, argv[2]);
 
   const std::string result_path = plat::ProgramDir(argv[0]) + std::string(RESULT_NAME);
   if (WriteResult(result_path, TextModeBytes(ResultLine(found))) != 0) return EXIT_NO_RESULT;

@@ -199,12 +199,15 @@ TEST(RealBoard, RefusedBeforeAnyChange) {
 TEST(RealBoard, MalformedDosdrivesRefusedBeforeAnythingIsTouched) {
   SetupBoard b;
   auto env = b.Env("c/pcb/tavrin");
-  env.dosdrives_error = "C:/srv/bbs/c";
+  plat::SetupInput in;
+  in.dosdrives = "C:/srv/bbs/c";
+  plat::BoardSetup setup = plat::BoardSetupFrom(in);
+  env.setup_error = setup.error;
   install::Outcome out = RunVanstow(env);
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.final_text, Final("Error!  DOSDRIVES holds the entry \"C:/srv/bbs/c\", which is not a drive letter, "
                                   "'=' and an absolute host folder.\r\n"
-                                  "Set it in the form DOSDRIVES='C=/srv/bbs/c;D=/mnt/cd'\r\n\n"));
+                                  "Set it in the form export DOSDRIVES='C=/srv/bbs/c;D=/mnt/cd'\r\n\n"));
   EXPECT_FALSE(b.s.Exists("c/pcb/tavrin/USERDATA"));
   EXPECT_FALSE(b.s.Exists("c/pcb/tavrin/DOWNLOAD"));
   ExpectUnchanged(b, "malformed DOSDRIVES");
@@ -255,7 +258,7 @@ TEST(RealBoard, InstallFolderThroughALink) {
                 Final("Error!  The install folder " + b.s.Path("opt/tavrin") +
                       " is on no drive that DOSDRIVES maps, and the board names its files in DOS form: it could not "
                       "use this folder.\r\nMap the drive that holds it, in the form "
-                      "DOSDRIVES='C=/srv/bbs/c;D=/mnt/cd'\r\n\n"))
+                      "export DOSDRIVES='C=/srv/bbs/c;D=/mnt/cd'\r\n\n"))
           << c.what;
       ExpectUnchanged(b, c.what);
     } else {
