@@ -42,7 +42,7 @@ bool BoardUsesDosPaths(const InstallState& st) {
 std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, const InstallState& st) {
   // A host path in a board that names DOS paths is a path the board can
   // never open: its entry would do nothing, and later runs would find it.
-  if (BoardUsesDosPaths(st) && !st.install_dir_on_board)
+  if (BoardUsesDosPaths(st) && (plat::DriveOf(st.prefix) == 0 || st.install_dir_foreign))
     return Failure{"%s", "Error!  The install folder " + st.install_dir +
                              " is on no drive that DOSDRIVES maps, and the board names its files in DOS form: it "
                              "could not use this folder.\r\nMap the drive that holds it, in the form " +

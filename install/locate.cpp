@@ -253,9 +253,8 @@ std::string BoardProgramPath(const InstallEnv& env) {
 
 void SetInstallPaths(const InstallEnv& env, InstallState& st) {
   std::string program = BoardProgramPath(env);
-  st.install_dir_on_board = plat::DriveOf(program) != 0;
-  if (env.drives.syntax == plat::HostSyntax::Windows && env.drives.InUse())
-    st.install_dir_on_board = program != env.program_path || plat::BoardForm(env.drives, env.program_path).has_value();
+  st.install_dir_foreign = env.drives.syntax == plat::HostSyntax::Windows && env.drives.InUse() &&
+                           program == env.program_path && !plat::BoardForm(env.drives, env.program_path);
   st.install_dir = InstallDirectory(program);
   st.prefix = st.install_dir + plat::BoardSeparator(program);
   st.userdata = st.prefix + "USERDATA";

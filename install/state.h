@@ -33,10 +33,11 @@ struct InstallState {
   // emulator's configuration, the folders below PCBOARD.DAT), or what was
   // looked at in vain; "" when PCBDIR did.
   std::string node_note;
-  // Is the install folder named as the board names its folders: on a drive
-  // that the map holds, or on the system's own drive when no map is in use
-  // on Windows?  A board that names DOS paths cannot use it otherwise.
-  bool install_dir_on_board = false;
+  // Is the install folder a Windows host path outside every mapped folder
+  // while a drive map is in use?  Its drive letter is the host's, not the
+  // board's, and a board that names DOS paths cannot use it.  (A host path
+  // without a drive letter is seen as such by its form.)
+  bool install_dir_foreign = false;
   bool download_added = false;
   bool command_added = false;
   // The working folders that this run created (not found there).

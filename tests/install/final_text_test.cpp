@@ -111,16 +111,31 @@ TEST(FinalText, CtrlCAtTheEndIsAKey) {
 // when it had created none.
 TEST(FinalText, ChangesBeforeAnError) {
   {
+    // The working folders are made once every file of the board is found:
+    // a product file missing stops the run before them.
     BoardTree b;
     std::filesystem::remove(b.s.root() / "c/DOORS/TAVRIN.PPE");
     Installer run;
     run.screen.Feed("\r");
     run.outcome = install::RunInstaller(run.con, b.Env());
     EXPECT_EQ(run.outcome.status, 1);
+    EXPECT_EQ(run.outcome.changes, "Nothing was changed.\r\n\n");
+    EXPECT_FALSE(b.s.Exists("c/DOORS/USERDATA"));
+    EXPECT_FALSE(b.s.Exists("c/DOORS/DOWNLOAD"));
+  }
+  {
+    // Escape at the command's question: the folders and the list's entry.
+    BoardTree b;
+    Installer run;
+    run.screen.Feed("\r\x1b");
+    run.outcome = install::RunInstaller(run.con, b.Env());
+    EXPECT_EQ(run.outcome.status, 1);
     EXPECT_EQ(run.outcome.changes,
               "Vanstow had made these change(s) before it stopped:\r\n"
               "  Folder C:\\DOORS\\USERDATA created\r\n"
-              "  Folder C:\\DOORS\\DOWNLOAD created\r\n\r\n");
+              "  Folder C:\\DOORS\\DOWNLOAD created\r\n"
+              "  C:\\DOORS\\DOWNLOAD\\ added to C:\\PCB\\DLPATH.LST\r\n"
+              "  The old list is kept as C:\\PCB\\DLPATH.BAK\r\n\r\n");
   }
   {
     BoardTree b;

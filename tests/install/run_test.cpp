@@ -274,8 +274,13 @@ TEST(Run, Errors) {
       {"Escape at the PCBOARD.DAT prompt", [](BoardTree&, install::InstallEnv&) {}, {ESC},
        "Installation aborted\r\n\n"},
       {"USERDATA cannot be created",
+       [](BoardTree& b, install::InstallEnv&) {
+         std::filesystem::create_symlink(b.s.Path("nowhere"), b.s.root() / "c/DOORS/USERDATA");
+       },
+       {ENTER}, "Error!  Could not create C:\\DOORS\\USERDATA\r\n  tried $C/DOORS/USERDATA: File exists\r\n\n"},
+      {"the install folder gone",
        [](BoardTree& b, install::InstallEnv& env) { env.program_path = b.s.Path("c/GONE/vanstow"); }, {ENTER},
-       "Error!  Could not create C:\\GONE\\USERDATA\r\n  tried $C/GONE/USERDATA: No such file or directory\r\n\n"},
+       "Error!  Could not find PEEKROW.EXE\r\n\n"},
       {"DOWNLOAD cannot be created",
        [](BoardTree& b, install::InstallEnv&) {
          std::filesystem::create_symlink(b.s.Path("nowhere"), b.s.root() / "c/DOORS/DOWNLOAD");
@@ -291,7 +296,7 @@ TEST(Run, Errors) {
        [](BoardTree& b, install::InstallEnv&) { std::filesystem::remove(b.s.root() / "c/DOORS/vanstow"); }, {ENTER},
        "Error!  Could not find INSTALL.EXE\r\n\n"},
       {"no PKZIP.EXE", [](BoardTree&, install::InstallEnv& env) { env.path.clear(); }, {ENTER},
-       "Error!  Please put PKZIP.EXE in your path and rerun INSTALL\r\n\n"},
+       "Error!  Please put PKZIP.EXE in your path and rerun INSTALL\r\n  looked in $W\r\n\n"},
       {"a folder given as PCBOARD.DAT",
        [](BoardTree&, install::InstallEnv& env) { env.pcbdat = "C:\\PCB"; }, {ENTER},
        "Error!  Could not open C:\\PCB\r\n  tried $C/PCB: Is a directory\r\n\n"},
@@ -329,6 +334,7 @@ TEST(Run, Errors) {
     Session run(env, c.keys);
     std::string message = c.message;
     if (auto at = message.find("$C"); at != std::string::npos) message.replace(at, 2, b.s.Path("c"));
+    if (auto at = message.find("$W"); at != std::string::npos) message.replace(at, 2, b.s.Path("work"));
     EXPECT_EQ(run.outcome.status, 1) << c.what;
     EXPECT_EQ(run.outcome.final_text, Final(message)) << c.what;
     EXPECT_EQ(Text(run.con.grid(), 1, 2, 19), "Tavrin Install 1.10") << c.what;
