@@ -100,12 +100,12 @@ std::optional<Failure> CheckBoardDrive(const plat::DriveMap& drives, const Insta
     else
       text += "but drive " + letter + " is " + now + " here, not the folder that holds this board (" +
               (entry ? entry->folder : dat_folder) + ")";
-    text += ": vanstow would not change this board's files.\r\nMap the board's drive " + letter;
-    if (entry) {
-      text += ":\r\n  " + plat::DriveMapSetting(letter.substr(0, 1) + "=" + entry->folder, syntax);
-    } else {
-      text += ", in the form " + plat::DriveMapForm(syntax);
-    }
+    text += ": vanstow would not change this board's files.\r\n";
+    if (entry)
+      text += "Map drive " + letter + " to the board's folder:\r\n  " +
+              plat::DriveMapSetting(letter.substr(0, 1) + "=" + entry->folder, syntax);
+    else
+      text += "Map drive " + letter + " to the board's folder, in the form " + plat::DriveMapForm(syntax);
     return Failure{"%s", text + "\r\n\n"};
   }
   return std::nullopt;
