@@ -220,14 +220,17 @@ TEST(InstallerLayout, NodeFolderFromTheBoardItself) {
   const Case cases[] = {
       {"NODE1.BAT, the lowest node first",
        [](InstallerBoard& b, install::InstallEnv&) {
-         // NODE2's folder would not do (nothing below it leads to GEN); the
-         // lowest number comes first, NODE10 after NODE2.
-         b.NodeBat(10, "\\ELSE\\WHERE\\X");
-         b.NodeBat(2, "\\ELSE\\WHERE\\Y");
+         b.NodeBat(2, "\\ELSE\\WHERE\\Y");  // nothing below it leads to GEN
          b.NodeBat(1, "\\PCB\\NODE1");
          fs::remove_all(b.s.root() / "c/PCB/NODE2");
        },
        "node folder C:\\PCB\\NODE1"},
+      {"NODE2.BAT before NODE10.BAT, by number",
+       [](InstallerBoard& b, install::InstallEnv&) {
+         b.NodeBat(10, "\\ELSE\\WHERE\\X");
+         b.NodeBat(2, "\\PCB\\NODE2");
+       },
+       "node folder C:\\PCB\\NODE2"},
       {"the emulator's [autoexec]",
        [](InstallerBoard& b, install::InstallEnv& env) {
          fs::remove_all(b.s.root() / "c/PCB/NODE2");
