@@ -81,7 +81,7 @@ std::optional<Failure> CheckBoardDrive(const plat::DriveMap& drives, const Insta
   char dat_drive = plat::DriveOf(st.pcboard_dat);
   if (dat_drive != 0 && drives.Mapped(dat_drive)) return std::nullopt;
   const plat::HostSyntax syntax = drives.syntax;
-  const std::string dat_folder = FolderOf(plat::RealPath(dat_host), syntax);
+  const std::string dat_folder = FolderOf(dat_host, syntax);
   for (const std::string* path : {&st.conference, &st.command_list}) {
     char d = plat::DriveOf(*path);
     if (d == 0) continue;
