@@ -273,7 +273,14 @@ TEST_F(PeekrowOnWindows, DosDrivesWithAPosixFolderUnderWine) {
   ASSERT_EQ(posix.front(), '/');
   WriteBytes(Result(), std::string(300, 'X') + "\r\r\n");
   ASSERT_TRUE(SetEnvironmentVariableA("DOSDRIVES", ("C=" + posix).c_str()));
-  wintest::Outcome got = Run({"C:\\FILES.IDX", "DOG.ZIP"});
+  // Started from a folder on another drive than the scratch folder's: the
+  // folder does not depend on the current drive.
+  const std::string program = (prog_ / "PEEKROW.EXE").string();
+  std::string away;
+  for (const char* folder : {"C:\\windows", "Z:\\"})
+    if (fs::path(folder).root_name() != root_.root_name() && fs::is_directory(folder)) away = folder;
+  ASSERT_FALSE(away.empty()) << root_;
+  wintest::Outcome got = wintest::Run(program, {program, "C:\\FILES.IDX", "DOG.ZIP"}, away);
   SetEnvironmentVariableA("DOSDRIVES", nullptr);
   EXPECT_EQ(got.out, "");
   EXPECT_EQ(got.status, 0);
