@@ -216,5 +216,24 @@ if start_and_type mapped "Enter" "Do you want Vanstow to setup a command?"; then
   [ -d "$bbs/DOORS/TAVRIN/DOWNLOAD" ] || { echo "FAILED: DOWNLOAD not made on the mapped drive"; failed=1; }
 fi
 
+# The same board through DOSDRIVES with '/' in lower case, and with the
+# folder's POSIX path (the program started by its POSIX path too): the
+# board's C: is found and seen installed, nothing changes.
+cp "$bbs/PCB/CMD.LST" "$scratch/bbs-cmd.installed"
+cp "$bbs/PCB/DLPATH.LST" "$scratch/bbs-dlpath.installed"
+n=0
+for cmd in "DOSDRIVES='C=q:/retro/bbs' wine 'Q:\\RETRO\\BBS\\DOORS\\TAVRIN\\vanstow.exe'" \
+           "DOSDRIVES='C=$bbs' wine '$bbs/DOORS/TAVRIN/vanstow.exe'"; do
+  n=$((n + 1))
+  run_cmd=$cmd
+  if start_and_type "again$n" "Enter" "Press <any key> to exit"; then
+    t send-keys -t "again$n" -l x
+    s=$(wait_for "again$n" "[status ")
+    check "installed board, form $n" $'Tavrin Install 1.10\nInstallation complete\n\n[status 0]' "$(final_lines "$s")"
+  fi
+  cmp -s "$scratch/bbs-cmd.installed" "$bbs/PCB/CMD.LST" || { echo "FAILED: CMD.LST changed, form $n"; failed=1; }
+  cmp -s "$scratch/bbs-dlpath.installed" "$bbs/PCB/DLPATH.LST" || { echo "FAILED: DLPATH.LST changed, form $n"; failed=1; }
+done
+
 [ $failed = 0 ] && echo "vanstow.exe under wine: all checks passed"
 exit $failed
