@@ -17,7 +17,22 @@ void AddToCheck(void* context, const unsigned char* bytes, std::size_t n) {
 
 }  // namespace
 
+CutBack CutBackTo(plat::File& Out, std::int64_t boundary, int& err) {
+  err = 0;
+  std::int64_t now = Out.Length();
+  if (now < 0) {
+    err = errno;
+    return CutBack::kFailed;
+  }
+  if (now < boundary) return CutBack::kShorter;
+  if (now == boundary) return CutBack::kDone;
+  err = Out.Truncate(boundary);
+  return err == 0 ? CutBack::kDone : CutBack::kFailed;
+}
+
 PartAppender::PartAppender(plat::File& Out, bool kernel_copy) : Out_(Out), view_(Out), kernel_copy_(kernel_copy) {}
+
+bool PartAppender::TargetEndsAt(std::int64_t end) const { return Out_.Length() == end; }
 
 bool PartAppender::Report(std::int64_t done, std::int64_t length) {
   return !progress_ || progress_(done, length);
@@ -43,8 +58,10 @@ AppendResult PartAppender::Append(plat::File& In2, std::int64_t length) {
     out_end_ += length;
   } else {
     // Leave the target holding the earlier parts only, and its position
-    // where the next part would go.
-    Out_.Truncate(out_end_);
+    // where the next part would go; one that someone else cut shorter than
+    // that is theirs, and the append fails as such.
+    int err = 0;
+    if (CutBackTo(Out_, out_end_, err) == CutBack::kShorter) result.kind = AppendResult::kTargetChanged;
     Out_.Seek(out_end_);
   }
   return result;
@@ -55,6 +72,7 @@ AppendResult PartAppender::CopyInKernel(plat::File& In2, std::int64_t length) {
   std::uint32_t crc = 0;
   std::int64_t copied = 0, reported = 0;
   while (copied < length) {
+    if (!TargetEndsAt(out_end_ + copied)) return AppendResult{AppendResult::kTargetChanged, 0, 0};
     auto want = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, length - copied));
     std::int64_t got = plat::CopyChunk(In2, Out_, want);
     if (got < 0) {
@@ -117,6 +135,7 @@ AppendResult PartAppender::CopyThroughMemory(plat::File& In2, std::int64_t lengt
     }
     // The value is taken over the very bytes that are then written.
     crc = FastCRC(copy_buf_.data(), static_cast<std::size_t>(got), crc);
+    if (!TargetEndsAt(out_end_ + copied)) return AppendResult{AppendResult::kTargetChanged, 0, 0};
     if (int err = Out_.WriteAll(copy_buf_.data(), static_cast<std::size_t>(got))) {
       result.kind = AppendResult::kWriteError;
       result.err = err;

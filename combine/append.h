@@ -41,6 +41,18 @@ struct AppendResult {
   std::uint32_t crc = 0;  // the check value of the bytes appended, as the target holds them
 };
 
+// How a cut-back of the target to the end of the parts that passed went.
+enum class CutBack {
+  kDone,     // the target now ends there (it was cut, or already ended there)
+  kShorter,  // it was shorter: another program cut it, and it is left as it is
+  kFailed,   // the cut failed (err)
+};
+
+// Cuts the target back to boundary when it is longer; never lengthens it,
+// which would fill with zeros what another program cut away and make the
+// file look like parts it does not hold.
+CutBack CutBackTo(plat::File& Out, std::int64_t boundary, int& err);
+
 class PartAppender {
  public:
   // Big enough that the per-chunk calls cost little, small enough that the
@@ -67,13 +79,20 @@ class PartAppender {
   void OnProgress(Progress progress) { progress_ = std::move(progress); }
 
   // Appends exactly length bytes of In2 (from its start) to the target.
-  // Whatever goes wrong, nothing of the part stays in the target.
+  // Whatever goes wrong, nothing of the part stays in the target; a target
+  // found shorter than the earlier parts then is kTargetChanged, and is
+  // left as it is.
   AppendResult Append(plat::File& In2, std::int64_t length);
 
  private:
   AppendResult CopyInKernel(plat::File& In2, std::int64_t length);
   AppendResult CopyThroughMemory(plat::File& In2, std::int64_t length);
   bool Report(std::int64_t done, std::int64_t length);
+  // Does the target still end where the next bytes go?  Looked at before
+  // each chunk: a target that another program cut short would otherwise
+  // take the chunk past its new end, with a hole of zeros where earlier
+  // parts were, and the lengths would agree again afterwards.
+  bool TargetEndsAt(std::int64_t end) const;
 
   plat::File& Out_;
   plat::RangeView view_;  // the target, for checking what was copied into it

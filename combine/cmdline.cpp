@@ -21,8 +21,10 @@ const char kUsage[] =
     "Exit status: 0 built; 1 no control file; 2 control file or target refused,\n"
     "nothing changed; 3 a part is missing; 4 a part has the wrong size; 5 a part\n"
     "failed its check value; 6 a part cannot be used or read, too little space,\n"
-    "or a read or write error; 7 built, but a part or the control file could not\n"
-    "be deleted; 64 bad command line; 128+N stopped by signal N.\n";
+    "a read or write error, or the target changed by another program, nothing\n"
+    "deleted; 7 built, but a part or the control file could not be deleted;\n"
+    "8 another run is working on the control file, nothing changed; 64 bad\n"
+    "command line; 128+N stopped by signal N.\n";
 
 namespace {
 

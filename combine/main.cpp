@@ -17,10 +17,12 @@
 #include "combine/cmdline.h"
 #include "combine/control.h"
 #include "combine/crc32.h"
+#include "combine/guard.h"
 #include "combine/partcheck.h"
 #include "platform/copy.h"
 #include "platform/fileinfo.h"
 #include "platform/files.h"
+#include "platform/runlock.h"
 #include "platform/signals.h"
 #include "platform/stdstreams.h"
 #include "platform/version.h"
@@ -42,9 +44,11 @@ enum Status {
   kPartWrongSize = 4,
   kPartBadCrc = 5,
   kIoError = 6,         // a part not usable or not readable, too little space, the target
-                        // could not be created, written, closed or flushed, or memory could
-                        // not be had
+                        // could not be created, written, closed or flushed, or was changed
+                        // by another program, the report could not be written, or memory
+                        // could not be had; nothing deleted
   kNotDeleted = 7,      // built, but a part or the control file could not be deleted
+  kBusy = 8,            // another run is working on the control file; nothing changed
   kUsage = 64,          // the command line was refused
 };
 
@@ -142,10 +146,9 @@ void ListOtherBadParts(const ControlFile& ctl, int k) {
   }
 }
 
-// Reads the control file whole (up to the most it can meaningfully hold).
-bool ReadControlBytes(const std::string& name, std::string& bytes, int& err) {
-  plat::File In;
-  if ((err = plat::OpenRegular(name, In)) != 0) return false;
+// Reads the control file whole (up to the most it can meaningfully hold)
+// through the run's hold on it.
+bool ReadControlBytes(plat::File& In, std::string& bytes, int& err) {
   bytes.resize(kControlReadLimit);
   std::int64_t got = In.Read(bytes.data(), bytes.size());
   if (got < 0) {
@@ -205,9 +208,13 @@ int CheckTarget(const std::string& control, const ControlFile& ctl) {
 // A stop signal came during the copy: the target is cut back to the parts
 // that passed, the run ends by that signal, and no part is deleted.
 [[noreturn]] void Interrupted(int sig, plat::File& Out, const ControlFile& ctl, int passed, std::int64_t passed_end) {
-  Out.Truncate(passed_end);
-  std::printf("\n\nInterrupted: %s cut back to the parts that passed (%d of %d); no part was deleted.\n",
-              Printable(ctl.FName).c_str(), passed, static_cast<int>(ctl.Parts));
+  int err = 0;
+  if (combine::CutBackTo(Out, passed_end, err) == combine::CutBack::kShorter)
+    std::printf("\n\nInterrupted: %s was cut short by another program and is left as it is; no part was deleted.\n",
+                Printable(ctl.FName).c_str());
+  else
+    std::printf("\n\nInterrupted: %s cut back to the parts that passed (%d of %d); no part was deleted.\n",
+                Printable(ctl.FName).c_str(), passed, static_cast<int>(ctl.Parts));
   std::fflush(stdout);
   plat::EndBySignal(sig);
 }
@@ -274,6 +281,48 @@ bool DeleteParts(const std::string& control, const ControlFile& ctl) {
   return all;
 }
 
+// After a part failed its check value: the target is cut back to the parts
+// that passed, so that no bad byte stays under the finished file's name.
+// Gives the run's status: kPartBadCrc, or kIoError when the target cannot
+// be cut or another program cut it shorter (it is then left as it is).
+int CutBackAfterBadPart(plat::File& Out, const ControlFile& ctl, std::int64_t passed_end) {
+  int err = 0;
+  switch (combine::CutBackTo(Out, passed_end, err)) {
+    case combine::CutBack::kDone: return kPartBadCrc;
+    case combine::CutBack::kShorter:
+      std::printf("\n%s was cut short by another program meanwhile; it is left as it is.\n", Printable(ctl.FName).c_str());
+      return kIoError;
+    case combine::CutBack::kFailed: break;
+  }
+  std::printf("\nCould not cut %s back to the parts that passed: %s\n", Printable(ctl.FName).c_str(),
+              plat::ErrorText(err).c_str());
+  return kIoError;
+}
+
+// The last checks before anything is deleted: the target on the disk, still
+// the file this run built, and the report so far delivered.  Prints what
+// stands in the way and gives kIoError then, or kBuilt.
+int ReadyToDelete(const std::string& target, const plat::FileInfo& built, std::int64_t length) {
+  std::string why = combine::WhyNotTheBuiltTarget(target, built, length);
+  if (!why.empty()) {
+    std::printf("\n%s.\nNothing was deleted.\n", why.c_str());
+    return kIoError;
+  }
+  // On the disk itself before the only other copy of its bytes goes.
+  if (int err = plat::SyncToDisk(target)) {
+    std::printf("\nCould not put %s on the disk: %s\nNothing was deleted.\n", Printable(target).c_str(),
+                plat::ErrorText(err).c_str());
+    return kIoError;
+  }
+  // Status 6 says that nothing was deleted: a report that cannot reach its
+  // reader stops the run here, before the first deletion.
+  if (int err = combine::ReportDelivered(stdout)) {
+    std::fputs(combine::ReportFailedLine(err, "nothing was deleted").c_str(), stderr);
+    return kIoError;
+  }
+  return kBuilt;
+}
+
 // Asks whether to delete the parts; true for an answer starting with y or Y.
 bool AskToDelete() {
   const char* question = "\nShould Mendrix delete the parts now? ";
@@ -289,8 +338,8 @@ bool AskToDelete() {
 }
 
 // The run, in the current folder; control is the control file to use, or
-// empty to take the first *.CTL here.
-int Run(std::string control, CommandLine::Answer answer) {
+// empty to take the first *.CTL here.  deleted tells whether anything was.
+int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
   std::printf("\nMendrix\n\n");
 
   if (control.empty()) {
@@ -306,7 +355,14 @@ int Run(std::string control, CommandLine::Answer answer) {
   std::string bytes, why;
   int err = 0;
   ControlFile ctl;
-  if (!ReadControlBytes(control, bytes, err)) {
+  // Held until the run ends: one run at a time builds, checks and deletes
+  // this download.
+  plat::File hold;
+  if ((err = plat::HoldForRun(control, hold)) == EBUSY) {
+    std::printf("Another run of Mendrix is working on %s.\nNothing was changed.\n", Printable(control).c_str());
+    return kBusy;
+  }
+  if (err != 0 || !ReadControlBytes(hold, bytes, err)) {
     std::printf("Could not read the control file %s: %s\n", Printable(control).c_str(), plat::ErrorText(err).c_str());
     return kBadControlFile;
   }
@@ -326,7 +382,7 @@ int Run(std::string control, CommandLine::Answer answer) {
 
   plat::CatchStopSignals();
   plat::File Out;
-  if ((err = plat::CreateEmpty(ctl.FName, Out)) != 0) {
+  if ((err = plat::CreateFreshFile(ctl.FName, Out)) != 0) {
     std::printf("Could not create %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
     return kIoError;
   }
@@ -359,7 +415,7 @@ int Run(std::string control, CommandLine::Answer answer) {
         status = kIoError;
       } else if (newcrc != e.crc) {
         BadCrcReport(n, e);
-        status = kPartBadCrc;
+        status = CutBackAfterBadPart(Out, ctl, passed_end);
       }
     }
     if (status != kBuilt) {
@@ -375,6 +431,7 @@ int Run(std::string control, CommandLine::Answer answer) {
   if (int sig = plat::StopSignal()) Interrupted(sig, Out, ctl, passed, passed_end);
   plat::ReleaseStopSignals();
 
+  plat::FileInfo built = plat::InspectOpen(Out);
   if ((err = Out.Close()) != 0) {
     std::printf("\nCould not finish writing %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
     return kIoError;
@@ -384,12 +441,8 @@ int Run(std::string control, CommandLine::Answer answer) {
   bool yes = answer == CommandLine::kAsk ? AskToDelete() : answer == CommandLine::kYes;
   int status = kBuilt;
   if (yes) {
-    // On the disk itself before the only other copy of its bytes goes.
-    if ((err = plat::SyncToDisk(ctl.FName)) != 0) {
-      std::printf("\nCould not put %s on the disk: %s\nNothing was deleted.\n", Printable(ctl.FName).c_str(),
-                  plat::ErrorText(err).c_str());
-      return kIoError;
-    }
+    if (int refused = ReadyToDelete(ctl.FName, built, passed_end)) return refused;
+    deleted = true;
     if (DeleteParts(control, ctl))
       std::printf("\nYou can also safely delete MENDRIX.EXE now.");
     else
@@ -438,6 +491,7 @@ int main(int argc, char** argv) {
 
   CommandLine cl = combine::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   int status = kBuilt;
+  bool deleted = false;
   std::string control;
   if (!cl.error.empty()) {
     std::fprintf(stderr, "mendrix: %s\n%s", Printable(cl.error).c_str(), combine::kUsage);
@@ -451,12 +505,18 @@ int main(int argc, char** argv) {
     return kUsage;
   } else {
     try {
-      status = Run(control, cl.answer);
+      status = Run(control, cl.answer, deleted);
     } catch (const std::bad_alloc&) {
       std::printf("\n\nNot enough memory to go on; nothing was deleted.\n");
       status = kIoError;
     }
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return status == kBuilt ? kIoError : status;
+  if (int err = combine::ReportDelivered(stdout)) {
+    // Once parts are gone, status 6 ("nothing deleted") would be untrue.
+    if (deleted)
+      std::fputs(combine::ReportFailedLine(err, "the run had already deleted the parts").c_str(), stderr);
+    else if (status == kBuilt)
+      return kIoError;
+  }
   return status;
 }

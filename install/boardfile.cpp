@@ -1,11 +1,10 @@
 #include "install/boardfile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 
 #include "platform/dirs.h"
+#include "platform/fileinfo.h"
 
 namespace install {
 
@@ -28,8 +27,8 @@ Located LocateBoardFile(const plat::DriveMap& drives, const std::vector<std::str
     Attempt a{host, 0, plat::OnUnmappedDrive(drives, host), {}};
     if (char d = plat::DriveOf(host); d != 0 && !drives.Mapped(d))
       a.image = drives.image[static_cast<std::size_t>(d - 'A')];
-    struct stat st {};
-    if (::stat(host.c_str(), &st) != 0) a.error = errno;
+    plat::FileInfo info = plat::Inspect(host, true);
+    if (info.kind == plat::FileInfo::kMissing) a.error = info.err != 0 ? info.err : ENOENT;
     out.tried.push_back(a);
     if (a.error == 0 && !a.unmapped_drive) {
       out.host = host;
@@ -64,6 +63,25 @@ Failure PathFailure(const char* format, const std::string& path, const Located& 
   return Failure{"%s", text + closing};
 }
 
+namespace {
+
+// The refusal of a board file that is no ordinary file, with what it is.
+Failure NotAFile(const std::string& path, const std::string& host, plat::FileInfo::Kind kind) {
+  return Failure{"%s", "Error!  " + path + " is not an ordinary file: " + host + " is " + plat::KindText(kind) +
+                           "\r\n\n"};
+}
+
+}  // namespace
+
+std::optional<Failure> RefusedLink(const std::string& path, const std::string& host) {
+  plat::LinkFacts link = plat::LookAtLink(host);
+  if (!link.link || link.trusted) return std::nullopt;
+  return Failure{"%s", "Error!  " + path + " is reached through the symbolic link " + host + ", which belongs to " +
+                           link.owner + " and points to " + link.target +
+                           ": a link is followed only when it belongs to the user running vanstow or to the owner "
+                           "of the file it points to\r\n\n"};
+}
+
 std::optional<Failure> OpenBoardFile(const plat::DriveMap& drives, const InstallState& st, const std::string& path,
                                      const char* format, plat::OpenFor how, plat::ShareMode share, plat::File& out,
                                      std::string* host) {
@@ -71,8 +89,34 @@ std::optional<Failure> OpenBoardFile(const plat::DriveMap& drives, const Install
   where.node_note = st.node_note;
   if (host != nullptr) *host = where.host;
   if (!where.found) return PathFailure(format, path, where);
-  int error = plat::IsDirectory(where.host) ? EISDIR : plat::OpenShared(where.host, how, share, out);
-  if (error == 0) return std::nullopt;
+  if (auto refused = RefusedLink(path, where.host)) return refused;
+  plat::FileInfo info = plat::Inspect(where.host, true);
+  if (info.kind != plat::FileInfo::kRegular && info.kind != plat::FileInfo::kMissing &&
+      info.kind != plat::FileInfo::kFolder)
+    return NotAFile(path, where.host, info.kind);
+  int error = info.kind == plat::FileInfo::kFolder ? EISDIR : 0;
+  // A hold is taken on the file that the name still names once the hold is
+  // there: a file renamed away meanwhile (another run replacing it) is let
+  // go and the name opened again.
+  for (int attempt = 0; error == 0; ++attempt) {
+    error = plat::OpenShared(where.host, how, share, out);
+    if (error != 0 || share == plat::ShareMode::DenyNone || attempt == 3) break;
+    if (plat::SameFile(plat::InspectOpen(out), plat::Inspect(where.host, true))) break;
+    out.Close();
+  }
+  if (error == EINVAL) {
+    // Swapped for something else since it was looked at.
+    return NotAFile(path, where.host, plat::Inspect(where.host, true).kind);
+  }
+  if (error == 0) {
+    std::int64_t length = out.Length();
+    if (length > MAX_BOARD_FILE) {
+      out.Close();
+      return Failure{"%s", "Error!  " + path + " is larger than any board file: " + where.host + " holds " +
+                               std::to_string(length) + " bytes, more than 16 MiB\r\n\n"};
+    }
+    return std::nullopt;
+  }
   // Only the path that was found is worth naming.
   where.tried = {Attempt{where.host, error, false, {}}};
   return PathFailure(format, path, where);
@@ -84,6 +128,9 @@ bool ReadRest(plat::File& f, std::string& out) {
     std::int64_t got = f.Read(buf, sizeof buf);
     if (got < 0) return false;
     out.append(buf, static_cast<std::size_t>(got));
+    // Never without bound: a file that grows past any board file's length
+    // while it is read is not read on.
+    if (out.size() > static_cast<std::size_t>(MAX_BOARD_FILE)) return false;
     if (static_cast<std::size_t>(got) < sizeof buf) return true;
   }
 }

@@ -39,7 +39,7 @@ bool BoardUsesDosPaths(const InstallState& st) {
   return DosForm(st.pcboard_dat) || DosForm(st.conference) || DosForm(st.download_list) || DosForm(st.command_list);
 }
 
-std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, const InstallState& st) {
+std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, InstallState& st) {
   // A host path in a board that names DOS paths is a path the board can
   // never open: its entry would do nothing, and later runs would find it.
   if (BoardUsesDosPaths(st) && (plat::DriveOf(st.prefix) == 0 || st.install_dir_foreign))
@@ -58,9 +58,11 @@ std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, const Insta
       return failed;
     if (!ReadRest(f, content)) return Failure{"Error!  Could not read %s\r\n\n", st.download_list};
   }
-  if (!HasDownloadEntry(content, DownloadEntry(st.download))) {
+  st.download_missing = !HasDownloadEntry(content, DownloadEntry(st.download));
+  if (st.download_missing) {
     if (!BackupPath(st.download_list))
       return Failure{"Error!  %s is too short a name for the download path list\r\n\n", st.download_list};
+    if (auto failed = BackupIsTheList(st.download_list, list_host)) return failed;
     // The new list is made where the list really lives, the backup beside
     // the name the board uses.
     if (auto failed = FolderWritable(st.download_list, plat::RealPath(list_host))) return failed;
@@ -71,6 +73,7 @@ std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, const Insta
   bool present = false;
   std::string command_host;
   if (auto failed = FindCommand(drives, st, present, &command_host)) return failed;
+  st.command_missing = !present;
   if (!present) {
     // Opened for output as the append will open it, and let go at once: a
     // list that the board holds open now is refused before anything else.
@@ -83,6 +86,15 @@ std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, const Insta
     }
   }
   return std::nullopt;
+}
+
+std::string FoundLater(const InstallState& st) {
+  std::string list;
+  if (st.download_found_later) list += "  " + st.download + " in " + st.download_list + "\r\n";
+  if (st.command_found_later)
+    list += "  A command that runs " + PpePath(st.prefix) + " in " + st.command_list + "\r\n";
+  if (list.empty()) return list;
+  return "Another run added these meanwhile; Vanstow did not add them again:\r\n" + list + "\r\n";
 }
 
 }  // namespace install

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "install/state.h"
 #include "platform/dospath.h"
@@ -13,11 +14,19 @@ namespace install {
 // board's configuration is read: the install folder can be named in the
 // board's files (in DOS form when they are; its TAVRIN.PPE path fits a
 // command record); the download path list can be read and, when the entry
-// must be added, new files can be made where the list and its backup lie;
+// must be added, new files can be made where the list and its backup lie
+// and the backup is not the list itself;
 // the command list is named, can be read, and, when the command must be
 // added, is whole records and can be opened for output.  Nothing is
-// changed; the first thing that fails is told.
-std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, const InstallState& st);
+// changed on the board; the first thing that fails is told.  What is found
+// missing is noted in st (download_missing, command_missing), so that the
+// change can tell an entry another run made in between.
+std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, InstallState& st);
+
+// The lines of the summary for what the check found missing and the change
+// then found there after all (another run added it in between): not added
+// a second time.  "" when there is none.
+std::string FoundLater(const InstallState& st);
 
 // Does the board name its files in DOS form (a drive letter or a '\')?
 bool BoardUsesDosPaths(const InstallState& st);

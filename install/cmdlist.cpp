@@ -80,6 +80,12 @@ std::optional<Failure> AppendCommand(const plat::DriveMap& drives, InstallState&
   // Reading to the end leaves the file positioned there for the record.
   std::string content;
   if (!ReadRest(f, content)) return Failure{"Error!  Could not read %s\r\n\n", st.command_list};
+  // Looked for again in what was read under the hold: another run may have
+  // added it since it was looked for, and it is not added twice.
+  if (HasCommand(content, PpePath(st.prefix))) {
+    st.command_found_later = true;
+    return std::nullopt;
+  }
   if (content.size() % RECORD_SIZE != 0) return Misaligned(st);
   CommandRecord record = MakeCommandRecord(stored, st.prefix);
   if (f.WriteAll(record.data(), record.size()) != 0) {

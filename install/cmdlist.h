@@ -63,7 +63,9 @@ std::optional<Failure> FindCommand(const plat::DriveMap& drives, const InstallSt
 // Appends the record for name (stored as CommandName gives it) to the
 // command list, holding the list to itself while it does; sets
 // st.command_name and st.command_added.  A write that fails is cut back
-// off, so the list keeps whole records.
+// off, so the list keeps whole records.  The record is looked for again in
+// what is read under the hold: when another run has added it meanwhile,
+// nothing is appended and st.command_found_later is set.
 std::optional<Failure> AppendCommand(const plat::DriveMap& drives, InstallState& st, std::string_view name);
 
 }  // namespace install

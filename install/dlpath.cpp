@@ -3,6 +3,7 @@
 #include "install/config.h"
 #include "install/boardfile.h"
 #include "platform/dirs.h"
+#include "platform/fileinfo.h"
 #include "platform/ownership.h"
 #include "platform/share.h"
 
@@ -66,10 +67,12 @@ std::string LastName(std::string_view path) {
 // permission bits of the list, and puts it on the disk; 0 or an errno value.
 // A file that cannot be finished is deleted again.
 // opened, when given, tells whether the file could be created at all.
+// The file is made fresh (plat::CreateFresh): whatever stood under the name
+// goes, and nothing is written through a link planted there.
 int WriteWhole(const std::string& host, const std::string& text, const std::optional<plat::Ownership>& owner,
                bool* opened = nullptr) {
   plat::File f;
-  if (int error = plat::OpenShared(host, plat::OpenFor::Create, plat::ShareMode::DenyReadWrite, f)) return error;
+  if (int error = plat::CreateFresh(host, plat::ShareMode::DenyReadWrite, f)) return error;
   if (opened != nullptr) *opened = true;
   int error = f.WriteAll(text.data(), text.size());
   if (error == 0 && owner) error = plat::GiveOwnership(f, *owner);
@@ -84,22 +87,42 @@ int WriteWhole(const std::string& host, const std::string& text, const std::opti
 
 }  // namespace
 
+std::optional<Failure> BackupIsTheList(const std::string& list, const std::string& host) {
+  auto backup = BackupPath(list);
+  if (!backup) return std::nullopt;
+  std::string host_backup = Beside(host, LastName(*backup));
+  plat::FileInfo list_file = plat::Inspect(host, true);
+  bool same = SameNoCase(LastName(list), LastName(*backup)) ||
+              plat::SameFile(list_file, plat::Inspect(host_backup, true)) ||
+              plat::SameFile(plat::Inspect(host, false), plat::Inspect(host_backup, false));
+  if (!same) return std::nullopt;
+  return Failure{"%s", "Error!  The download path list " + list + " would be replaced by its own backup " + *backup +
+                           ": name a list whose backup is another file\r\n\n"};
+}
+
 std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallState& st) {
   const std::string& list = st.download_list;
   std::string content;
   std::string host;
-  {
-    plat::File f;
-    if (auto failed = OpenBoardFile(drives, st, list, "Error!  Could not open %s\r\n\n", plat::OpenFor::Read,
-                                    plat::ShareMode::DenyNone, f, &host))
-      return failed;
-    if (!ReadRest(f, content)) return Failure{"Error!  Could not read %s\r\n\n", list};
-  }
+  // The list is held deny-write from its reading to its replacement: nodes
+  // go on reading it, but a second installer (or the board writing it)
+  // cannot get in between, and what it finds in the list is what is
+  // replaced.
+  plat::File held;
+  if (auto failed = OpenBoardFile(drives, st, list, "Error!  Could not open %s\r\n\n", plat::OpenFor::Read,
+                                  plat::ShareMode::DenyWrite, held, &host))
+    return failed;
+  if (!ReadRest(held, content)) return Failure{"Error!  Could not read %s\r\n\n", list};
   st.download = DownloadEntry(st.download);
-  if (HasDownloadEntry(content, st.download)) return std::nullopt;
+  if (HasDownloadEntry(content, st.download)) {
+    // Not there when the board was checked: another run added it since.
+    st.download_found_later = st.download_missing;
+    return std::nullopt;
+  }
 
   auto backup = BackupPath(list);
   if (!backup) return Failure{"Error!  %s is too short a name for the download path list\r\n\n", list};
+  if (auto failed = BackupIsTheList(list, host)) return failed;
   // A list that is a link is updated where it really lives, and the link
   // stays as it is; the new list is made in that same folder, so that the
   // rename that puts it in place never crosses a file system.
@@ -113,8 +136,8 @@ std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallS
 
   if (linked) {
     // The backup is a plain copy of the old list, never a second link to
-    // the live one.
-    plat::Delete(host_backup);
+    // the live one, and made fresh: a link planted at its name is removed,
+    // never written through.
     if (WriteWhole(host_backup, content, owner) != 0) return Failure{"Error!  Could not write %s\r\n\n", *backup};
     if (WriteWhole(host_new, text, owner) != 0 || plat::RenameFile(host_new, host_list) != 0) {
       plat::Delete(host_new);
@@ -128,7 +151,9 @@ std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallS
   // and only then renamed to the list's name: whenever the run stops, the
   // list's name holds the old list or the whole new one, or (between the
   // two renames) nothing while the backup holds the old list.  The backup
-  // is the old list itself, with its owner and permissions.
+  // is the old list itself, with its owner and permissions; whatever stood
+  // under the backup's name (a link too, never what it names) is replaced by
+  // the rename.
   plat::Delete(host_backup);
   // A rename that fails leaves the list as it was, under its own name.
   if (plat::RenameFile(host_list, host_backup) != 0) return Failure{"Error!  Could not open %s\r\n\n", *backup};
@@ -141,19 +166,12 @@ std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallS
     return Failure{format, arg};
   };
 
-  plat::File old_list;
-  if (plat::OpenShared(host_backup, plat::OpenFor::Read, plat::ShareMode::DenyNone, old_list) != 0)
-    return put_back("Error!  Could not open %s\r\n\n", *backup);
-  std::string old_content;
-  if (!ReadRest(old_list, old_content)) return put_back("Error!  Could not read %s\r\n\n", *backup);
-  text = RewriteDownloadList(old_content, st.download);
-
   bool opened = false;
   int error = WriteWhole(host_new, text, owner, &opened);
   if (!opened) return put_back("Error!  Could not open %s\r\n\n", list);
   if (error != 0 || plat::RenameFile(host_new, host_list) != 0)
     return put_back("Error!  Could not write %s; the old list was put back\r\n\n", list);
-  old_list.Close();
+  held.Close();
   st.download_added = true;
   return std::nullopt;
 }

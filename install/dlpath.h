@@ -29,6 +29,11 @@ std::string RewriteDownloadList(std::string_view list, std::string_view entry);
 // when it has fewer than four.
 std::optional<std::string> BackupPath(std::string_view list_path);
 
+// A refusal when the list's backup would be the list itself: the backup's
+// name is the list's in any letter case, or names the same file (a hard
+// link, or a link to it).  host is the list's host path.
+std::optional<Failure> BackupIsTheList(const std::string& list, const std::string& host);
+
 // The work on the board's file: looks for the entry and, when it is not
 // there, keeps the old list under the backup name and writes the new one.
 // Sets st.download to the entry, and st.download_added when it rewrites.
@@ -40,7 +45,12 @@ std::optional<std::string> BackupPath(std::string_view list_path);
 // the owner, group and permission bits of the old one, and is on the disk
 // before it takes the list's name.  A list that is a symbolic link is
 // updated where the link points, the link left as it is, and its backup is
-// a plain copy of the old list.
+// a plain copy of the old list.  The list is held deny-write from its
+// reading to its replacement, and the entry looked for in what was read
+// under that hold: an entry another run added since the board was checked
+// is not added again (st.download_found_later).  Every file made here is
+// made fresh, never through a link at its name; a list whose backup would be
+// itself is refused (BackupIsTheList).
 std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallState& st);
 
 }  // namespace install

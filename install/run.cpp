@@ -126,6 +126,7 @@ std::string Summary(const InstallState& st) {
     if (st.download_added) text += "  " + st.download + " added to " + st.download_list + "\r\n";
     text += "\r\n";
   }
+  text += FoundLater(st);
   return text;
 }
 

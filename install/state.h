@@ -40,6 +40,13 @@ struct InstallState {
   bool install_dir_foreign = false;
   bool download_added = false;
   bool command_added = false;
+  // What the check before the first change found missing, and what was
+  // found there after all once the list was held for the change: another
+  // run (a second installer) added it in between.
+  bool download_missing = false;
+  bool command_missing = false;
+  bool download_found_later = false;
+  bool command_found_later = false;
   // The working folders that this run created (not found there).
   bool userdata_created = false;
   bool download_created = false;

@@ -1,5 +1,6 @@
 // peekrow: looks a file name up in PCBoard's file-name index for the splitter
-// and leaves the directory, or "No matches", in RESULT.~~~ beside itself.
+// and leaves the directory, or "No matches", in RESULT.~~~ beside itself
+// (beside the path it was started by, a link to it included).
 //
 //   peekrow index-path file-name
 //   peekrow -h | --help | -V | --version
@@ -8,11 +9,13 @@
 // is found in that drive's host folder.  A lookup prints nothing; how it
 // went shows in the exit status.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "lookup/index.h"
 #include "lookup/result.h"
+#include "platform/dirs.h"
 #include "platform/dospath.h"
 #include "platform/emulator.h"
 #include "platform/self.h"
@@ -26,10 +29,11 @@ bool WriteConsole(std::string_view text) {
 }
 
 // Replaces the result file with `bytes`, shut to everyone else while it is
-// written; 0 or an errno value.
+// written; 0 or an errno value.  The file is made fresh: whatever stood
+// under its name (a link too, never what it names) is removed first.
 int WriteResult(const std::string& path, const std::string& bytes) {
   plat::File out;
-  if (int err = plat::OpenShared(path, plat::OpenFor::Create, plat::ShareMode::DenyReadWrite, out)) return err;
+  if (int err = plat::CreateFresh(path, plat::ShareMode::DenyReadWrite, out)) return err;
   if (int err = out.WriteAll(bytes.data(), bytes.size())) return err;
   return out.Close();
 }
@@ -59,7 +63,10 @@ int main(int argc, char** argv) {
   if (!setup.error)
     if (auto index = OpenIndex(plat::HostPath(setup.drives, argv[1]))) found = FindFilePath(*index, argv[2]);
 
-  const std::string result_path = plat::ProgramDir(argv[0]) + std::string(RESULT_NAME);
+  const char* path_list = std::getenv("PATH");
+  const std::string result_path = ResultFolder(argv[0] != nullptr ? argv[0] : "", plat::CurrentDirectory(),
+                                               path_list != nullptr ? path_list : "", plat::ProgramPath(argv[0])) +
+                                  std::string(RESULT_NAME);
   if (WriteResult(result_path, TextModeBytes(ResultLine(found))) != 0) return EXIT_NO_RESULT;
   return found.answer == Answer::BadIndex ? EXIT_BAD_INDEX : EXIT_LOOKUP_DONE;
 }

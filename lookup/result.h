@@ -21,6 +21,8 @@ inline constexpr std::string_view HELP_TEXT =
     "Looks file-name (an 8.3 name, any letter case) up in the board's file-name\n"
     "index at index-path and leaves the folder that holds it, or \"No matches\",\n"
     "in RESULT.~~~ beside the program, printing nothing; the splitter runs it.\n"
+    "Beside the program means in the folder of the path it was started by: a\n"
+    "link to peekrow in the splitter's folder gets its answer there.\n"
     "A DOS index path (C:\\PCB\\INDEX\\CONF0.IDX) is found through DOSDRIVES\n"
     "(C=/srv/bbs/c;D=/mnt/cd, or on Windows C=D:\\RETRO\\BBS) or through the mount\n"
     "lines of the DOSBox configuration that DOSBOXCONF names, names matched in\n"
@@ -37,6 +39,16 @@ inline constexpr int EXIT_LOOKUP_DONE = 0;  // the result file holds the answer 
 inline constexpr int EXIT_USAGE = 1;        // a file name is missing: note shown, result file untouched
 inline constexpr int EXIT_BAD_INDEX = 2;    // index unreadable or cut short: the result says "No matches"
 inline constexpr int EXIT_NO_RESULT = 3;    // the result file could not be opened or written
+
+// The folder RESULT.~~~ goes in: the folder of the path the program was
+// started by, as it was invoked, so that a link to the program in the
+// splitter's folder gets the answer there.  invoked (argv[0]) holding a
+// separator is taken from cwd when relative; a bare name is found along
+// path_list as the shell found it (an empty entry is the current folder).
+// When that names no file that is the running program (program_path),
+// the running program's own folder.  Ends in a separator.
+std::string ResultFolder(const std::string& invoked, const std::string& cwd, const std::string& path_list,
+                         const std::string& program_path);
 
 // The result line as the program hands it to the text-mode stream: the path
 // followed by "\r\n", or "No matches\n".

@@ -26,6 +26,25 @@ struct FileInfo {
 // symbolic link is reported as kLink, not as what it points to.
 FileInfo Inspect(const std::string& path, bool follow);
 
+// Looks at the file open as f (its kind, size and identity).
+FileInfo InspectOpen(const File& f);
+
+// A symbolic link and whether it may be followed, by the rule that the
+// kernel's protected_symlinks applies in sticky folders: a link is followed
+// only when it belongs to the user running the program or to the owner of
+// the file it leads to.  Every link of a chain is held to it (the file at
+// its end decides whose links count).  A dangling link counts only when it
+// belongs to the user running the program.  On Windows, where making a link
+// takes a privilege that a board's user does not have, every link is taken
+// as the operator's own.
+struct LinkFacts {
+  bool link = false;     // path itself is a symbolic link
+  bool trusted = true;   // it may be followed (always, when not a link)
+  std::string owner;     // the user who owns the first link found untrusted (a name, else the number)
+  std::string target;    // what that link holds (where it points), as written in it
+};
+LinkFacts LookAtLink(const std::string& path);
+
 // Are the two the same file (the same device and inode)?
 bool SameFile(const FileInfo& a, const FileInfo& b);
 

@@ -1,11 +1,13 @@
 #include "platform/fileinfo.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace plat {
 namespace {
@@ -46,6 +48,71 @@ FileInfo Inspect(const std::string& path, bool follow) {
     return info;
   }
   return FromStat(st);
+}
+
+FileInfo InspectOpen(const File& f) {
+  FileInfo info;
+  struct stat st {};
+  if (::fstat(f.fd(), &st) != 0) {
+    info.err = errno;
+    return info;
+  }
+  return FromStat(st);
+}
+
+namespace {
+
+std::string UserName(uid_t uid) {
+  std::vector<char> buf(4096);
+  struct passwd pw {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr && found->pw_name != nullptr)
+    return found->pw_name;
+  return std::to_string(uid);
+}
+
+std::string ReadLink(const std::string& path) {
+  std::vector<char> buf(256);
+  for (;;) {
+    ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<std::size_t>(n));
+    buf.resize(buf.size() * 2);
+  }
+}
+
+}  // namespace
+
+LinkFacts LookAtLink(const std::string& path) {
+  LinkFacts facts;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return facts;
+  facts.link = true;
+  const uid_t me = ::geteuid();
+  struct stat end {};
+  const bool resolves = ::stat(path.c_str(), &end) == 0;
+  // Each link of the chain in turn (as many as the system itself would
+  // follow), each held to the rule.
+  std::string at = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat ls {};
+    if (::lstat(at.c_str(), &ls) != 0 || !S_ISLNK(ls.st_mode)) break;
+    std::string target = ReadLink(at);
+    if (ls.st_uid != me && !(resolves && ls.st_uid == end.st_uid)) {
+      facts.trusted = false;
+      facts.owner = UserName(ls.st_uid);
+      facts.target = target;
+      return facts;
+    }
+    if (target.empty()) break;
+    if (target.front() == '/') {
+      at = target;
+    } else {
+      auto slash = at.rfind('/');
+      at = (slash == std::string::npos ? std::string() : at.substr(0, slash + 1)) + target;
+    }
+  }
+  return facts;
 }
 
 int OpenRegular(const std::string& path, File& out) {

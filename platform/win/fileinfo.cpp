@@ -74,6 +74,17 @@ FileInfo Inspect(const std::string& path, bool follow) {
   return info;
 }
 
+FileInfo InspectOpen(const File& f) { return FromHandle(win::HandleOf(f), 0); }
+
+LinkFacts LookAtLink(const std::string& path) {
+  // Making a symbolic link on Windows takes a privilege (or developer mode)
+  // that a board's user does not have: a link there is the operator's own.
+  LinkFacts facts;
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  facts.link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  return facts;
+}
+
 int OpenRegular(const std::string& path, File& out) {
   auto found = ResolveName(path);
   if (!found) return ENOENT;

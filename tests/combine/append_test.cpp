@@ -232,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(KernelAndMemoryCopy, Append, ::testing::Bool(),
 
 // The target cut short by someone else while a part goes in: the check
 // notices (a fault in the mapped range, or a cut inside its last page) and
-// the target is put back to the earlier parts.
+// the target is put back to the earlier parts, or left as it is when it
+// was cut shorter than them.
 TEST(AppendInKernel, ATargetCutShortUnderTheCheckFails) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no copy inside the kernel: every part goes through memory, and the check of the "
@@ -259,7 +260,9 @@ TEST(AppendInKernel, ATargetCutShortUnderTheCheckFails) {
     }
     EXPECT_EQ(r.kind, AppendResult::kTargetChanged);
     ASSERT_EQ(Out.Close(), 0);
-    EXPECT_EQ(ReadFile(dir / "T").size(), 777u);  // what someone else cut away is not ours to restore
+    // Cut back to the first part when it is longer; what someone else cut
+    // away is not ours to restore, and never filled with zeros.
+    EXPECT_EQ(ReadFile(dir / "T"), first.substr(0, static_cast<std::size_t>(std::min<std::int64_t>(cut, 777))));
   }
 }
 
@@ -428,6 +431,45 @@ TEST(SyncToDisk, FlushesAFileAndReportsAFailedFlush) {
   // A device that cannot be flushed: the failure is reported, not passed
   // over.  (Windows flushes no folder, and its null device is no file.)
   EXPECT_EQ(plat::SyncToDisk("/dev/null"), EINVAL);
+#endif
+}
+
+#ifdef __linux__
+// What the process has open at each flush, as Linux lists it in
+// /proc/self/fd: the file, the folder, both or neither.
+std::filesystem::path g_file, g_folder;
+std::vector<std::string> g_open_at_sync;
+
+void NoteWhatIsOpen(plat::Change what) {
+  if (what != plat::Change::Sync) return;
+  bool file = false, folder = false;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    auto to = std::filesystem::read_symlink(e.path(), ec);
+    if (ec) continue;
+    file = file || to == g_file;
+    folder = folder || to == g_folder;
+  }
+  g_open_at_sync.push_back(file && folder ? "both" : file ? "file" : folder ? "folder" : "neither");
+}
+#endif
+
+// The file is flushed first, then its folder (whose entry names it), each on
+// its own.
+TEST(SyncToDisk, FlushesTheFileAndThenItsFolder) {
+#ifndef __linux__
+  GTEST_SKIP() << "what is open at each flush is read from Linux's /proc (Windows flushes no folder)";
+#else
+  Scratch dir;
+  WriteFile(dir / "DATA.ZIP", "abc");
+  g_folder = std::filesystem::canonical(dir.path());
+  g_file = g_folder / "DATA.ZIP";
+  g_open_at_sync.clear();
+  plat::SetChangeHook(NoteWhatIsOpen);
+  int err = plat::SyncToDisk((dir / "DATA.ZIP").string());
+  plat::SetChangeHook(nullptr);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(g_open_at_sync, (std::vector<std::string>{"file", "folder"}));
 #endif
 }
 

@@ -85,8 +85,10 @@ constexpr DWORD kMinuteMs = 60 * 1000;
 // file-size limit are POSIX's, and the tests that need them are skipped
 // there.
 RunResult RunIn(const fs::path& dir, const std::string& program, const std::string& input, const RunOptions& options) {
-  if (options.unprivileged || options.file_size_limit >= 0 || options.terminal != RunOptions::kNoTerminal)
-    throw std::logic_error("a run on a terminal, as another user or with a file-size limit is POSIX only");
+  if (options.unprivileged || options.file_size_limit >= 0 || options.terminal != RunOptions::kNoTerminal ||
+      !options.env.empty() || !options.stdout_file.empty())
+    throw std::logic_error("a run on a terminal, as another user, with a file-size limit, an environment or an "
+                           "output file of its own is POSIX only");
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), options.args.begin(), options.args.end());
   auto got = wintest::Run(program, argv, dir.string(), input, std::nullopt, true, options.no_stdin);
@@ -97,7 +99,8 @@ RunResult RunIn(const fs::path& dir, const std::string& program, const std::stri
 // Windows has no user nobody to give the files to.
 void GiveToNobody(const fs::path&) {}
 
-Child::Child(const fs::path& dir, const std::string& program, const std::vector<std::string>& args) {
+Child::Child(const fs::path& dir, const std::string& program, const std::vector<std::string>& args,
+             const std::vector<int>&) {
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
   auto started = wintest::Start(program, argv, dir.string());
@@ -204,7 +207,12 @@ RunResult RunIn(const fs::path& dir, const std::string& program, const std::stri
     else
       dup2(options.terminal == RunOptions::kInputTerminal ? slave : in_pipe[0], 0);
     dup2(options.terminal == RunOptions::kOutputTerminal ? slave : out_pipe[1], 1);
+    if (!options.stdout_file.empty()) {
+      int out = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (out < 0 || dup2(out, 1) != 1) _exit(123);
+    }
     dup2(err_pipe[1], 2);
+    for (const auto& setting : options.env) putenv(const_cast<char*>(setting.c_str()));
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], master, slave})
       if (fd >= 0) close(fd);
     if (chdir(dir.c_str()) != 0) _exit(126);
@@ -274,7 +282,8 @@ void GiveToNobody(const fs::path& dir) {
     if (lchown(e.path().c_str(), kNobody, kNobody) != 0) throw std::runtime_error("chown failed");
 }
 
-Child::Child(const fs::path& dir, const std::string& program, const std::vector<std::string>& args) {
+Child::Child(const fs::path& dir, const std::string& program, const std::vector<std::string>& args,
+             const std::vector<int>& ignored) {
   std::signal(SIGPIPE, SIG_IGN);
   int in_pipe[2], out_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
@@ -283,6 +292,7 @@ Child::Child(const fs::path& dir, const std::string& program, const std::vector<
     // A test run from a background job may have these ignored: the child
     // must see them.
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
+    for (int sig : ignored) std::signal(sig, SIG_IGN);
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close(fd);

@@ -49,6 +49,8 @@ struct RunOptions {
   bool no_stdin = false;          // start it with standard input closed, not just empty
   bool unprivileged = false;      // as root, run it as the user nobody (kNobody)
   long long file_size_limit = -1; // a limit on the size of the files it writes (SIGXFSZ ignored)
+  std::vector<std::string> env;   // NAME=VALUE settings added to its environment
+  std::string stdout_file;        // not empty: standard output goes to this file (/dev/full), not read
   enum Terminal { kNoTerminal, kInputTerminal, kOutputTerminal } terminal = kNoTerminal;
   // kInputTerminal: standard input is a terminal (no echo) that is handed
   // the input; kOutputTerminal: standard output is one (no output
@@ -70,7 +72,10 @@ void GiveToNobody(const fs::path& dir);
 // its standard output read as it comes.
 class Child {
  public:
-  Child(const fs::path& dir, const std::string& program, const std::vector<std::string>& args = {});
+  // ignored: signals the program starts with ignored, as under nohup
+  // (POSIX only).
+  Child(const fs::path& dir, const std::string& program, const std::vector<std::string>& args = {},
+        const std::vector<int>& ignored = {});
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;

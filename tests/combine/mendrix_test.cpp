@@ -15,10 +15,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <regex>
+#include <sstream>
 
 #include "fixture.h"
 #include "mendrix_text.h"
+#include "combine/append.h"
 #include "combine/crc32.h"
 #include "combine/partcheck.h"
 #include "platform/version.h"
@@ -156,7 +159,7 @@ TEST(Mendrix, CheckValueReport) {
                        "   part: 2\n"
                        " offset: 20000\n"
                        " length: 20000\n");
-  EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.parts[0] + bad);  // the failing part's bytes are in
+  EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.parts[0]);  // cut back to the parts that passed
   EXPECT_EQ(ListFolder(dir.path()).size(), 5u);
 }
 
@@ -184,13 +187,23 @@ TEST(Mendrix, TakesTheFirstControlFileInNameOrderAndSaysSo) {
   EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"A.ZIP", "B.001", "B.CTL"}));
 }
 
+// An existing target is replaced by a file of the run's own: another name
+// of the old file (a hard link) keeps the old bytes.
 TEST(Mendrix, OverwritesAnExistingTarget) {
-  Scratch dir;
-  Download d = LaySample(dir.path());
-  WriteFile(dir / "DATA.ZIP", fixture::Pattern(90000, 9));
-  auto r = RunIn(dir.path(), kMendrix, "n\n");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.data);
+  for (bool second_name : {false, true}) {
+    SCOPED_TRACE(second_name ? "the old target has a second name" : "a plain old target");
+    Scratch dir;
+    Download d = LaySample(dir.path());
+    const std::string old = fixture::Pattern(90000, 9);
+    WriteFile(dir / "DATA.ZIP", old);
+    if (second_name) std::filesystem::create_hard_link(dir / "DATA.ZIP", dir / "KEEP.ZIP");
+    auto r = RunIn(dir.path(), kMendrix, "n\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.data);
+    if (second_name) {
+      EXPECT_EQ(ReadFile(dir / "KEEP.ZIP"), old);
+    }
+  }
 }
 
 TEST(Mendrix, FindsLowerCaseNames) {
@@ -281,13 +294,16 @@ TEST(Mendrix, TooLittleSpaceIsRefusedBeforeAnythingIsCreated) {
     const char* what;
     std::vector<std::size_t> sizes;
     std::size_t old_target;  // bytes of an existing DATA.ZIP, 0 for none
-    bool refused;
+    bool old_linked;         // the old target has a second name, OLD.ZIP
+    std::size_t needed;      // 0: there is room
   } cases[] = {
       // 64 pages: the parts take 40, 24 are left for 160000 bytes.
-      {"too little", {80000, 80000}, 0, true},
+      {"too little", {80000, 80000}, 0, false, 160000},
       // The parts take 26 pages and the old target 25; 13 are free, but
       // replacing the old target gives its 25 back.
-      {"room once the old target goes", {50000, 50000}, 100000, false},
+      {"room once the old target goes", {50000, 50000}, 100000, false, 0},
+      // The same, but another name keeps the old target's blocks.
+      {"the old target keeps another name", {50000, 50000}, 100000, true, 100000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -306,20 +322,24 @@ TEST(Mendrix, TooLittleSpaceIsRefusedBeforeAnythingIsCreated) {
     Lay(disk, d, "DATA.CTL");
     std::string old = fixture::Pattern(c.old_target, 4);
     if (c.old_target) WriteFile(disk / "DATA.ZIP", old);
+    if (c.old_linked) std::filesystem::create_hard_link(disk / "DATA.ZIP", disk / "OLD.ZIP");
     auto before = ListFolder(disk);
     struct statvfs vfs {};
     ASSERT_EQ(statvfs(disk.c_str(), &vfs), 0);
     auto free = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
     auto r = RunIn(disk, kMendrix, "y\n");
-    if (!c.refused) {
+    if (c.needed == 0) {
       EXPECT_EQ(r.status, 0) << r.out;
       EXPECT_EQ(ReadFile(disk / "DATA.ZIP"), d.data);
       continue;
     }
     EXPECT_EQ(r.status, 6);
-    EXPECT_EQ(r.out, kBanner + "Not enough space for DATA.ZIP: 160000 bytes are needed, " + std::to_string(free) +
-                         " are free.\nNothing was changed.\n");
+    EXPECT_EQ(r.out, kBanner + "Not enough space for DATA.ZIP: " + std::to_string(c.needed) + " bytes are needed, " +
+                         std::to_string(free) + " are free.\nNothing was changed.\n");
     EXPECT_EQ(ListFolder(disk), before);
+    if (c.old_target) {
+      EXPECT_EQ(ReadFile(disk / "DATA.ZIP"), old);
+    }
   }
 #endif
 }
@@ -350,6 +370,8 @@ TEST(Mendrix, OptionsThatTouchNothing) {
       {{".", "DATA.CTL"}, 64, nullptr, "mendrix: only one folder or control file may be named\nUsage: mendrix "},
       {{"-y", "--", "-n", "x"}, 64, nullptr, "mendrix: only one folder or control file may be named\n"},
       {{"NOWHERE"}, 64, nullptr, "mendrix: NOWHERE: No such file or directory\n"},
+      // A lone "-" is an operand like any other name, never standard input.
+      {{"-"}, 64, nullptr, "mendrix: -: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Words(c.args));
@@ -503,60 +525,75 @@ TEST(Mendrix, ListsEveryBadPart) {
                        "   part 4 (DATA.004): improper size, 20005 bytes instead of 20000\n"
                        "   part 6 (DATA.006): failed CRC check\n"
                        "   part 7 (DATA.007): not a usable part (a folder)\n");
-  EXPECT_EQ(ReadFile(dir / "DATA.ZIP").size(), 40000u);  // nothing copied after the bad part
+  EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.parts[0]);  // nothing of the bad part or after it
 }
 
-// A part that is there but cannot be read is not called missing.  Root
-// reads anything, so as root the run is made as the user nobody.
+// A part that is there but cannot be read is not called missing: one its
+// reader may not open (root reads anything, so as root that run is made as
+// the user nobody), and a symbolic link that leads round to itself.
 TEST(Mendrix, UnreadablePart) {
 #ifdef _WIN32
-  GTEST_SKIP() << "a file that its owner cannot read needs POSIX permissions (and a run as another user)";
+  GTEST_SKIP() << "a file that its owner cannot read needs POSIX permissions, and a link loop POSIX links";
 #else
-  Scratch dir;
-  Download d = LaySample(dir.path());
-  std::filesystem::permissions(dir / "DATA.002", std::filesystem::perms::none);
-  std::filesystem::remove(dir / "DATA.003");
-  fixture::GiveToNobody(dir.path());
-  fixture::RunOptions options;
-  options.unprivileged = true;
-  auto r = RunIn(dir.path(), kMendrix, "y\n", options);
-  EXPECT_EQ(r.status, 6);
-  EXPECT_EQ(r.out, kBanner + Building("DATA.ZIP", 3) + Loaded(1) +
-                       "Loading part 2...\n\nPart 2 (DATA.002) could not be read: Permission denied\n"
-                       "\nOther parts to fetch again:\n"
-                       "   part 3 (DATA.003): missing\n");
-  EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.parts[0]);
-  EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"DATA.001", "DATA.002", "DATA.CTL", "DATA.ZIP"}));
+  const struct {
+    const char* what;
+    bool unprivileged;
+    const char* reason;
+  } cases[] = {
+      {"no permission to read", true, "Permission denied"},
+      {"a symbolic link loop", false, "Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch dir;
+    Download d = LaySample(dir.path());
+    if (c.unprivileged) {
+      std::filesystem::permissions(dir / "DATA.002", std::filesystem::perms::none);
+    } else {
+      std::filesystem::remove(dir / "DATA.002");
+      std::filesystem::create_symlink("DATA.002", dir / "DATA.002");
+    }
+    std::filesystem::remove(dir / "DATA.003");
+    fixture::RunOptions options;
+    if (c.unprivileged) {
+      fixture::GiveToNobody(dir.path());
+      options.unprivileged = true;
+    }
+    auto r = RunIn(dir.path(), kMendrix, "y\n", options);
+    EXPECT_EQ(r.status, 6);
+    EXPECT_EQ(r.out, kBanner + Building("DATA.ZIP", 3) + Loaded(1) + "Loading part 2...\n\nPart 2 (DATA.002) could not be read: " +
+                         c.reason + "\n\nOther parts to fetch again:\n   part 3 (DATA.003): missing\n");
+    EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.parts[0]);
+    EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"DATA.001", "DATA.002", "DATA.CTL", "DATA.ZIP"}));
+  }
 #endif
 }
 
 // After a yes, what cannot be deleted is named with the reason; the line
 // that says the rest may go is not printed, and the status says so.  The
-// folder is read-only (the target is already there, and is rewritten).
+// parts belong to root in a shared folder with the sticky bit (as /tmp):
+// the run, as the user nobody, may make its target there but delete no
+// file of root's.
 TEST(Mendrix, UndeletablePartsAreNamed) {
 #ifdef _WIN32
-  GTEST_SKIP() << "a read-only folder that stops deletion needs POSIX permissions (and a run as another user)";
+  GTEST_SKIP() << "a sticky folder that stops deletion needs POSIX permissions (and a run as another user)";
 #else
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
   Scratch dir;
   Download d = LaySample(dir.path());
-  WriteFile(dir / "DATA.ZIP", "an older download");
-  fixture::GiveToNobody(dir.path());
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
-                                               std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
-  struct Writable {
-    std::filesystem::path at;
-    ~Writable() { std::filesystem::permissions(at, std::filesystem::perms::owner_all); }
-  } writable{dir.path()};
+  WriteFile(dir / "DATA.ZIP", "an older download, the user's own");
+  ASSERT_EQ(lchown((dir / "DATA.ZIP").c_str(), kNobody, kNobody), 0);
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
   fixture::RunOptions options;
   options.unprivileged = true;
   auto r = RunIn(dir.path(), kMendrix, "y\n", options);
   EXPECT_EQ(r.status, 7);
   EXPECT_EQ(r.out, kBanner + Building("DATA.ZIP", 3) + Loaded(3) + "\nDATA.ZIP built successfully!\n" +
                        "\nShould Mendrix delete the parts now? "
-                       "\nCould not delete DATA.CTL: Permission denied"
-                       "\nCould not delete DATA.001: Permission denied"
-                       "\nCould not delete DATA.002: Permission denied"
-                       "\nCould not delete DATA.003: Permission denied"
+                       "\nCould not delete DATA.CTL: Operation not permitted"
+                       "\nCould not delete DATA.001: Operation not permitted"
+                       "\nCould not delete DATA.002: Operation not permitted"
+                       "\nCould not delete DATA.003: Operation not permitted"
                        "\nExiting Mendrix\n");
   EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.data);
   EXPECT_EQ(ListFolder(dir.path()).size(), 5u);
@@ -774,6 +811,243 @@ TEST(Mendrix, QuestionArrivesBeforeTheAnswerIsRead) {
   EXPECT_EQ(child.Wait(), 0);
   EXPECT_EQ(child.out(), Success("DATA.ZIP", 3, true));
   EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"DATA.ZIP"});
+}
+
+// Every file of a folder with its bytes.
+[[maybe_unused]] std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& name : ListFolder(dir)) files[name] = ReadFile(dir / name);
+  return files;
+}
+
+const std::string kQuestion = "\nShould Mendrix delete the parts now? ";
+
+// Two runs on one download: while the first waits at its question with the
+// whole target built, a second run on the same control file says that
+// another run is working on it and changes nothing, whether either may
+// write the control file or only read it (a run as the user nobody, the
+// file nobody's and read-only); the first then goes on as if alone.
+TEST(Mendrix, OneRunAtATimePerControlFile) {
+  const struct {
+    const char* what;
+    bool first_read_only, second_read_only;
+  } cases[] = {
+      {"both may write the control file", false, false},
+#ifndef _WIN32
+      {"the second may only read it", false, true},
+      {"both may only read it", true, true},
+      {"the first may only read it", true, false},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> as_nobody;
+#ifndef _WIN32
+    if (c.first_read_only || c.second_read_only) {
+      if (geteuid() != 0) GTEST_SKIP() << "needs root to run mendrix as another user";
+      if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is not installed";
+      as_nobody = {"--reuid=65534", "--regid=65534", "--clear-groups", kMendrix};
+    }
+#endif
+    Scratch dir;
+    Download d = LaySample(dir.path());
+    if (!as_nobody.empty()) {
+      fixture::GiveToNobody(dir.path());
+      std::filesystem::permissions(dir / "DATA.CTL", std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::group_read |
+                                                         std::filesystem::perms::others_read);
+    }
+    fixture::Child first(dir.path(), c.first_read_only ? "/usr/bin/setpriv" : kMendrix,
+                         c.first_read_only ? as_nobody : std::vector<std::string>{});
+    ASSERT_TRUE(first.ReadUntil(kQuestion)) << first.out();
+    // The files' bytes, the control file's only by its length: on Windows
+    // the running run's hold lets nobody else read it.
+    auto look = [&] {
+      std::map<std::string, std::string> files;
+      for (const auto& name : ListFolder(dir.path()))
+        files[name] = name == "DATA.CTL" ? std::to_string(std::filesystem::file_size(dir / name)) : ReadFile(dir / name);
+      return files;
+    };
+    auto before = look();
+    EXPECT_EQ(before.size(), 5u);
+    fixture::RunOptions second;
+    second.args = {"-y"};
+    second.unprivileged = c.second_read_only;
+    auto r = RunIn(dir.path(), kMendrix, "", second);
+    EXPECT_EQ(r.status, 8);
+    EXPECT_EQ(r.out, kBanner + "Another run of Mendrix is working on DATA.CTL.\nNothing was changed.\n");
+    EXPECT_EQ(look(), before);
+    first.Input("y\n");
+    EXPECT_EQ(first.Wait(), 0);
+    EXPECT_EQ(first.out(), Success("DATA.ZIP", 3, true));
+    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"DATA.ZIP"});
+    EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.data);
+  }
+}
+
+// The target changed by another program while the run waits at its
+// question: after a yes nothing is deleted, and the run says why.
+TEST(Mendrix, NothingDeletedWhenTheTargetIsNotTheOneBuilt) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> change;
+    const char* why;
+  } cases[] = {
+      {"replaced by another file",
+       [](const fs::path& t) {
+         WriteFile(t.parent_path() / "OTHER", ReadFile(t));
+         std::filesystem::rename(t.parent_path() / "OTHER", t);
+       },
+       "DATA.ZIP is no longer the file this run built: another program replaced it"},
+      {"removed", [](const fs::path& t) { std::filesystem::remove(t); },
+       "DATA.ZIP is no longer there: another program removed or renamed it"},
+      {"cut short", [](const fs::path& t) { std::filesystem::resize_file(t, 1000); },
+       "DATA.ZIP was changed by another program: it holds 1000 bytes, not the 50000 that were built"},
+      {"made longer", [](const fs::path& t) { std::filesystem::resize_file(t, 50001); },
+       "DATA.ZIP was changed by another program: it holds 50001 bytes, not the 50000 that were built"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch dir;
+    Download d = LaySample(dir.path());
+    fixture::Child run(dir.path(), kMendrix);
+    ASSERT_TRUE(run.ReadUntil(kQuestion)) << run.out();
+    c.change(dir / "DATA.ZIP");
+    run.Input("y\n");
+    EXPECT_EQ(run.Wait(), 6);
+    std::string built = Success("DATA.ZIP", 3, false);
+    EXPECT_EQ(run.out(), built.substr(0, built.find(kQuestion) + kQuestion.size()) + "\n" + c.why +
+                             ".\nNothing was deleted.\n");
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_EQ(ReadFile(dir / ("DATA.00" + std::to_string(k))), d.parts[static_cast<std::size_t>(k - 1)]);
+    EXPECT_EQ(ReadFile(dir / "DATA.CTL"), d.control);
+  }
+}
+
+// A report that cannot be written (standard output a full device): status
+// 6 keeps its promise that nothing was deleted, with -y, with a yes typed
+// at the question, and with -n.
+TEST(Mendrix, NothingDeletedWhenTheReportCannotBeWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a device that is always full is Linux's /dev/full";
+#else
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const struct {
+    std::vector<std::string> args;
+    const char* input;
+    bool asks;  // the answer is yes: the run stops just before the deletion, and says so on standard error
+  } cases[] = {
+      {{"-y"}, "", true},
+      {{}, "y\n", true},
+      {{"-n"}, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Words(c.args) + c.input);
+    Scratch dir;
+    Download d = LaySample(dir.path());
+    fixture::RunOptions options;
+    options.args = c.args;
+    options.stdout_file = "/dev/full";
+    auto before = Snapshot(dir.path());
+    auto r = RunIn(dir.path(), kMendrix, c.input, options);
+    EXPECT_EQ(r.status, 6);
+    if (c.asks) {
+      EXPECT_EQ(r.err, "mendrix: the report could not be written to standard output; nothing was deleted\n");
+    }
+    auto after = Snapshot(dir.path());
+    EXPECT_EQ(after["DATA.ZIP"], d.data);
+    after.erase("DATA.ZIP");
+    EXPECT_EQ(after, before);
+  }
+#endif
+}
+
+// The order of the changes on the disk after a yes: the target created,
+// the parts copied into it, the target and then its folder flushed, and
+// only then the control file and the parts deleted.
+TEST(Mendrix, TargetFlushedBeforeThePartsAreDeleted) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the hooked run's environment is set through the POSIX fixture";
+#else
+  Scratch dir;
+  Download d = LaySample(dir.path());
+  Scratch logs;
+  fixture::RunOptions options;
+  options.args = {"-y"};
+  options.env = {"MENDRIX_CHANGES=" + (logs / "changes").string()};
+  auto r = RunIn(dir.path(), kMendrixHooked, "", options);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"DATA.ZIP"});
+  // The bytes go in by kernel copies or by writes, as the file system
+  // allows; those lines are counted, the others kept in order.
+  std::vector<std::string> changes;
+  int copies = 0;
+  std::istringstream lines(ReadFile(logs / "changes"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "Copy" || line == "Write")
+      ++copies;
+    else
+      changes.push_back(line);
+  }
+  EXPECT_GE(copies, 3);
+  EXPECT_EQ(changes, (std::vector<std::string>{"Create", "Sync", "Sync", "Delete", "Delete", "Delete", "Delete"}));
+#endif
+}
+
+// Another program cuts the target short in the middle of a part (the hook
+// cuts it to 1000 bytes just after the first chunk of part 3 is copied):
+// the run says so, status 6, and the target keeps its 1000 bytes, never
+// lengthened back to look like parts 1 and 2.
+TEST(Mendrix, TargetCutShortDuringTheCopyIsLeftAsItIs) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the hooked run's environment is set through the POSIX fixture";
+#else
+  Scratch dir;
+  // Two chunks a part: the fifth chunk taken is part 3's first.
+  const std::size_t part = combine::PartAppender::kChunk + 1000;
+  Download d = Split("DATA.ZIP", fixture::Pattern(3 * part, 11), {part, part, part});
+  Lay(dir.path(), d, "DATA.CTL");
+  fixture::RunOptions options;
+  options.args = {"-y"};
+  options.env = {"MENDRIX_CUT=5:1000:DATA.ZIP"};
+  auto r = RunIn(dir.path(), kMendrixHooked, "", options);
+  EXPECT_EQ(r.status, 6);
+  EXPECT_EQ(r.out, kBanner + Building("DATA.ZIP", 3) + Loaded(2) +
+                       "Loading part 3...\n\nDATA.ZIP was cut short by another program while part 3 went in.\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(dir / "DATA.ZIP"), d.data.substr(0, 1000));
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_EQ(ReadFile(dir / ("DATA.00" + std::to_string(k))), d.parts[static_cast<std::size_t>(k - 1)]);
+  EXPECT_EQ(ReadFile(dir / "DATA.CTL"), d.control);
+#endif
+}
+
+// A hang-up ignored when the run starts (nohup) stays ignored: sent during
+// the copy, it changes nothing, and the run ends as usual.
+TEST(Mendrix, HangUpIgnoredAtStartStaysIgnored) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no hang-up signal to ignore";
+#else
+  Scratch dir;
+  const std::int64_t big = std::int64_t{64} << 20;  // zeros: check value 0
+  std::string first = fixture::Pattern(1000, 12);
+  WriteFile(dir / "BIG.CTL", "BIG.BIN\r\n2\r\n0\r\n1000\r\n" +
+                                 std::to_string(combine::FastCRC(reinterpret_cast<const unsigned char*>(first.data()),
+                                                                 first.size(), 0)) +
+                                 "\r\n1000\r\n" + std::to_string(big) + "\r\n0\r\n");
+  WriteFile(dir / "BIG.001", first);
+  WriteFile(dir / "BIG.002", "");
+  std::filesystem::resize_file(dir / "BIG.002", static_cast<std::uintmax_t>(big));
+  fixture::Child child(dir.path(), kMendrix, {}, {SIGHUP});
+  ASSERT_TRUE(child.ReadUntil("Loading part 2...")) << child.out();
+  child.Signal(SIGHUP);
+  // Alive at its question whatever the signal did: an ignored one did nothing.
+  ASSERT_TRUE(child.ReadUntil(kQuestion) || child.out().find("Interrupted") != std::string::npos) << child.out();
+  child.Input("n\n");
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_EQ(child.out(), Success("BIG.BIN", 2, false));
+  EXPECT_EQ(std::filesystem::file_size(dir / "BIG.BIN"), static_cast<std::uintmax_t>(1000 + big));
+#endif
 }
 
 }  // namespace

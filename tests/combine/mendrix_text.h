@@ -6,6 +6,9 @@
 namespace fixture {
 
 inline const std::string kMendrix = MENDRIX_PATH;
+// mendrix with the platform layer's test hooks set from its environment
+// (hooked_mendrix.cpp).
+inline const std::string kMendrixHooked = MENDRIX_HOOKED_PATH;
 inline const std::string kBanner = "\nMendrix\n\n";
 
 inline std::string Building(const std::string& name, int parts) {

@@ -111,13 +111,17 @@ TEST(CommandList, SearchAndAppendOnTheBoard) {
   EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), other + Record("SPLIT", PPE));
   EXPECT_TRUE(b.st.command_added);
   EXPECT_EQ(b.st.command_name, "SPLIT");
-  // Stored in capitals, and the next search is blind to case.
+  // A record that is there by the time the list is held (another run
+  // added it since the search) is not added twice.
+  b.st.command_added = false;
   ASSERT_FALSE(install::AppendCommand(b.drives, b.st, "tav"));
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), other + Record("SPLIT", PPE) + Record("TAV", PPE));
-  EXPECT_EQ(b.st.command_name, "TAV");
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), other + Record("SPLIT", PPE));
+  EXPECT_FALSE(b.st.command_added);
+  EXPECT_TRUE(b.st.command_found_later);
   ASSERT_FALSE(install::FindCommand(b.drives, b.st, present));
   EXPECT_TRUE(present);
 
+  // Stored in capitals.
   Board empty("");
   ASSERT_FALSE(install::AppendCommand(empty.drives, empty.st, "go"));
   EXPECT_EQ(empty.s.Read("c/PCB/CMD.LST"), Record("GO", PPE));

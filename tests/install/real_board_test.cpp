@@ -311,6 +311,26 @@ TEST(RealBoard, LinkedDownloadList) {
   EXPECT_EQ(RunVanstow(b.Env("c/pcb/tavrin"), "\rx").final_text, Final("Installation complete\r\n\n"));
 }
 
+// PCBDIR without a drive letter and no PCBDRIVE: the node folder is taken on
+// the drive of PCBOARD.DAT, where the board runs, not on the drive the
+// installer is started from.  Here the installer lies on drive D and the
+// board on C; the board's relative paths are found only from C:\PCB\NODE1.
+TEST(RealBoard, PcbdirWithoutADriveIsOnTheDriveOfPcboardDat) {
+  SetupBoard b;
+  for (const char* name : {"TAVRIN.EXE", "vanstow", "TAVRIN.PPE", "mendrix", "peekrow"})
+    b.s.Write(std::string("d/tavrin/") + name, "");
+  // A decoy node folder on D: were PCBDIR taken on the current drive, the
+  // board's ..\MAIN\CNAMES would be looked for in D:\PCB\MAIN.
+  fs::create_directories(b.s.root() / "d/pcb/node1");
+  install::InstallEnv env = b.Env("d/tavrin");
+  env.drives = plat::ParseDriveMap("C=" + b.s.Path("c") + ";D=" + b.s.Path("d"));
+  env.pcbdir = "\\PCB\\NODE1";
+  install::Outcome out = RunVanstow(env);
+  EXPECT_EQ(out.status, 0) << out.final_text;
+  EXPECT_EQ(b.s.Read("c/pcb/gen/dlpath.lst"), ListWith("D:\\TAVRIN\\"));
+  EXPECT_EQ(b.s.Read("c/pcb/gen/cmd.lst"), CMD_LST + CommandRecord("SPLIT", "D:\\TAVRIN\\TAVRIN.PPE"));
+}
+
 // The changes the platform layer made, in order.
 std::vector<plat::Change> g_changes;
 void Record(plat::Change what) { g_changes.push_back(what); }

@@ -1,6 +1,7 @@
 // Many peekrow lookups at once, into one RESULT.~~~, while a reader opens
 // the result the way the splitter does (shared, deny-none) again and again:
-// every read that gets the file sees one whole answer, every run ends with
+// every read that gets the file sees one whole answer (a run makes the file
+// afresh, so a read may also find no file at all for a moment), every run ends with
 // its answer written (status 0) or refused because another run held the
 // file (status 3), and the file is left holding one whole answer.
 #include <gtest/gtest.h>
@@ -77,6 +78,11 @@ TEST_F(ConcurrentLookups, TheResultIsAlwaysOneWholeAnswer) {
         std::int64_t got = f.Read(buf, sizeof buf);
         ASSERT_GE(got, 0);
         ++reads[std::string(buf, static_cast<std::size_t>(got))];
+      } else if (err == ENOENT) {
+        // A run makes the result afresh: between the removal of the old file
+        // and the new one's name there is no file.  The new one has its name
+        // only once it is held, so the reader never sees it half written.
+        ++reads["(being replaced)"];
       } else {
         ASSERT_EQ(err, EACCES) << "only a run writing the result may keep the reader out";
         ++reads["(held by a run)"];
@@ -98,7 +104,7 @@ TEST_F(ConcurrentLookups, TheResultIsAlwaysOneWholeAnswer) {
   }
   for (const auto& [status, runs] : statuses) EXPECT_TRUE(status == 0 || status == 3) << runs << " runs ended with " << status;
   for (const auto& [text, count] : reads)
-    EXPECT_TRUE(text == FOUND || text == NOT_FOUND || text == "(held by a run)")
+    EXPECT_TRUE(text == FOUND || text == NOT_FOUND || text == "(held by a run)" || text == "(being replaced)")
         << count << " reads saw \"" << text << "\"";
   // Alone, a run always gets the file.
   pid_t alone = Start("DOG.ZIP");

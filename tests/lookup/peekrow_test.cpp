@@ -1,6 +1,8 @@
 // peekrow run whole, from a scratch folder that holds a copy of the program:
 // what it prints, what it leaves in RESULT.~~~, and its exit status.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,11 +161,15 @@ TEST_F(PeekrowRun, ReplacesTheResultWithTheAnswer) {
       {"missing index", {(root_ / "NONE.IDX").string(), "DOG.ZIP"}, "No matches\r\n", 2},
       {"index cut short", {(root_ / "CUT.IDX").string(), "DOG.ZIP"}, "No matches\r\n", 2},
       {"index is a folder", {elsewhere_.string(), "DOG.ZIP"}, "No matches\r\n", 2},
+      // Opened without waiting for a writer, and refused as no file.
+      {"index is a FIFO", {(root_ / "FIFO.IDX").string(), "DOG.ZIP"}, "No matches\r\n", 2},
+      {"index is a device", {"/dev/zero", "DOG.ZIP"}, "No matches\r\n", 2},
       {"extended index", {(root_ / "EXT.IDX").string(), "cat.zip"}, "No matches\r\n", 0},
       {"extended index cut short", {(root_ / "EXTCUT.IDX").string(), "cat.zip"}, "No matches\r\n", 2},
       {"an option with more arguments is an index path", {"-h", "DOG.ZIP"}, "No matches\r\n", 2},
       {"version option as the index", {"--version", "DOG.ZIP", "x"}, "No matches\r\n", 2},
   };
+  ASSERT_EQ(mkfifo((root_ / "FIFO.IDX").c_str(), 0600), 0);
   for (const auto& c : cases) {
     // An earlier answer, longer than any new one: nothing of it may stay.
     WriteBytes(Result(), std::string(300, 'X') + "\r\r\n");
@@ -195,6 +201,69 @@ TEST_F(PeekrowRun, ResultLandsBesideTheProgram) {
     if (c.cwd != prog_) {
       EXPECT_FALSE(fs::exists(c.cwd / "RESULT.~~~")) << c.what;
     }
+  }
+}
+
+// Started through a link in the splitter's folder, the answer is left there,
+// beside the path it was started by, not beside the file the link names.
+TEST_F(PeekrowRun, ResultLandsBesideALinkItWasStartedBy) {
+  const fs::path tavrin = root_ / "tavrin";
+  fs::create_directories(tavrin);
+  fs::create_symlink(prog_ / "peekrow", tavrin / "peekrow");
+  const std::string tavrin_dir = tavrin.string();
+  struct Case {
+    const char* what;
+    std::string file;
+    fs::path cwd;
+    std::string path_env;
+  } cases[] = {
+      {"the link by its full path", tavrin_dir + "/peekrow", elsewhere_, "/usr/bin:/bin"},
+      {"the link from its own folder", "./peekrow", tavrin, "/usr/bin:/bin"},
+      {"the link by a relative path", "../tavrin/peekrow", elsewhere_, "/usr/bin:/bin"},
+      {"the link through PATH", "peekrow", elsewhere_, "/nonexistent:" + tavrin_dir + ":/usr/bin"},
+      {"the link through an empty PATH entry", "peekrow", tavrin, "/nonexistent::/usr/bin"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(Result());
+    fs::remove(tavrin / "RESULT.~~~");
+    Outcome got = Start(c.file, {c.file, index_, "DOG.ZIP"}, c.cwd, c.path_env);
+    EXPECT_EQ(got.status, 0) << c.what;
+    EXPECT_EQ(ReadBytes(tavrin / "RESULT.~~~"), "D:\\DOGS\\\r\r\n") << c.what;
+    EXPECT_FALSE(fs::exists(Result())) << c.what;
+    EXPECT_FALSE(fs::exists(elsewhere_ / "RESULT.~~~")) << c.what;
+  }
+}
+
+// A link at RESULT.~~~ (planted by whoever can write the folder) is removed,
+// never written through: the file it names keeps its bytes, a dangling one
+// is not made.  As root, the folder and the link belong to nobody and the
+// file named is root's own.
+TEST_F(PeekrowRun, ALinkAtTheResultIsNeverFollowed) {
+  const passwd* nobody = getpwnam("nobody");
+  const bool as_root = geteuid() == 0 && nobody != nullptr;
+  const fs::path victim = elsewhere_ / "victim";
+  struct Case {
+    const char* what;
+    fs::path target;
+  } cases[] = {
+      {"a link to a file", victim},
+      {"a dangling link", elsewhere_ / "absent"},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(victim, "root's own\n");
+    fs::permissions(victim, fs::perms(0600));
+    fs::remove(Result());
+    fs::create_symlink(c.target, Result());
+    if (as_root) {
+      ASSERT_EQ(lchown(Result().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+      ASSERT_EQ(chown(prog_.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    Outcome got = Run({index_, "DOG.ZIP"});
+    EXPECT_EQ(got.status, 0) << c.what;
+    EXPECT_FALSE(fs::is_symlink(Result())) << c.what;
+    EXPECT_EQ(ReadBytes(Result()), "D:\\DOGS\\\r\r\n") << c.what;
+    EXPECT_EQ(ReadBytes(victim), "root's own\n") << c.what;
+    EXPECT_FALSE(fs::exists(elsewhere_ / "absent")) << c.what;
   }
 }
 

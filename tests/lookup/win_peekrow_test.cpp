@@ -181,7 +181,7 @@ TEST_F(PeekrowOnWindows, TheIndexIsReadAlongsideOtherReadersButNotAWriter) {
 TEST_F(PeekrowOnWindows, ManyLookupsAtOnceLeaveOneWholeAnswer) {
   // Runs at once into one RESULT.~~~ while a reader opens it as the splitter
   // does (deny-none) again and again: every read that gets the file sees one
-  // whole answer, every run writes its answer (0) or finds the file held by
+  // whole answer (or, for a moment, no file while a run makes it afresh), every run writes its answer (0) or finds the file held by
   // another run (3).
   const std::string found = "D:\\DOGS\\\r\r\n", not_found = "No matches\r\n";
   WriteBytes(Result(), not_found);
@@ -209,6 +209,10 @@ TEST_F(PeekrowOnWindows, ManyLookupsAtOnceLeaveOneWholeAnswer) {
         std::int64_t got = f.Read(buf, sizeof buf);
         ASSERT_GE(got, 0);
         ++reads[std::string(buf, static_cast<std::size_t>(got))];
+      } else if (err == ENOENT) {
+        // A run makes the result afresh: between the removal of the old file
+        // and the creation of the new one there is no file.
+        ++reads["(being replaced)"];
       } else {
         EXPECT_EQ(err, EACCES) << "only a run writing the result may keep the reader out";
         ++reads["(held by a run)"];
@@ -221,7 +225,7 @@ TEST_F(PeekrowOnWindows, ManyLookupsAtOnceLeaveOneWholeAnswer) {
   for (const auto& [status, runs] : statuses)
     EXPECT_TRUE(status == 0 || status == 3) << runs << " runs ended with " << status;
   for (const auto& [text, count] : reads)
-    EXPECT_TRUE(text == found || text == not_found || text == "(held by a run)")
+    EXPECT_TRUE(text == found || text == not_found || text == "(held by a run)" || text == "(being replaced)")
         << count << " reads saw \"" << text << "\"";
   // Alone, a run always gets the file.
   EXPECT_EQ(Run({index_, "DOG.ZIP"}).status, 0);

@@ -2,9 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/statvfs.h>
+#include <unistd.h>
+#endif
+
+#include "platform/changehook.h"
+#include "platform/fileinfo.h"
 
 namespace {
 
@@ -79,6 +90,110 @@ TEST(CreateEmpty, ReplacesTheFileInAnyCase) {
   EXPECT_EQ(fs::file_size(t.dir / "data.zip"), 3u);
   EXPECT_EQ(plat::Delete((t.dir / "DATA.ZIP").string()), 0);
   EXPECT_FALSE(fs::exists(t.dir / "data.zip"));
+}
+
+// A fresh file replaces what answers to the name (in any case) by a new
+// file of its own: another name of the old file keeps the old bytes, and a
+// link at the name goes without what it points to being touched.
+TEST(CreateFreshFile, ReplacesTheNameNotTheFile) {
+  const struct {
+    const char* what;
+    bool hard_link, symbolic_link;
+  } cases[] = {
+      {"an ordinary file in another case", false, false},
+      {"a file with a second name", true, false},
+#ifndef _WIN32  // the C++ library makes no symbolic link on Windows
+      {"a symbolic link to a file elsewhere", false, true},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir t;
+    t.Touch("OTHER", "old contents");
+    if (c.symbolic_link)
+      fs::create_symlink(t.dir / "OTHER", t.dir / "data.zip");
+    else if (c.hard_link)
+      fs::create_hard_link(t.dir / "OTHER", t.dir / "data.zip");
+    else
+      fs::rename(t.dir / "OTHER", t.dir / "data.zip");
+    plat::File f;
+    ASSERT_EQ(plat::CreateFreshFile((t.dir / "DATA.ZIP").string(), f), 0);
+    ASSERT_EQ(f.WriteAll("new", 3), 0);
+    ASSERT_EQ(f.Close(), 0);
+    EXPECT_EQ(fs::symlink_status(t.dir / "data.zip").type(), fs::file_type::regular);
+    EXPECT_EQ(fs::file_size(t.dir / "data.zip"), 3u);
+    EXPECT_FALSE(fs::exists(t.dir / "DATA.ZIP") && !fs::equivalent(t.dir / "DATA.ZIP", t.dir / "data.zip"));
+    if (c.hard_link || c.symbolic_link) {
+      std::ifstream in(t.dir / "OTHER", std::ios::binary);
+      std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(old, "old contents");
+    }
+  }
+}
+
+// What another program puts at the name between the removal of the old file
+// and the creation (the hook runs just before the creation) is never
+// written through: the creation fails with EEXIST.
+#ifndef _WIN32
+std::string g_plant_at, g_plant_to;
+void PlantALink(plat::Change what) {
+  if (what == plat::Change::Create) fs::create_symlink(g_plant_to, g_plant_at);
+}
+#endif
+
+TEST(CreateFreshFile, ALinkPlantedBeforeTheCreationIsNotFollowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the C++ library makes no symbolic link on Windows";
+#else
+  TempDir t;
+  t.Touch("DATA.ZIP", "old download");
+  t.Touch("VICTIM", "precious");
+  g_plant_at = (t.dir / "DATA.ZIP").string();
+  g_plant_to = (t.dir / "VICTIM").string();
+  plat::File f;
+  plat::SetChangeHook(PlantALink);
+  int err = plat::CreateFreshFile((t.dir / "DATA.ZIP").string(), f);
+  plat::SetChangeHook(nullptr);
+  EXPECT_EQ(err, EEXIST);
+  EXPECT_FALSE(f.is_open());
+  std::ifstream in(t.dir / "VICTIM", std::ios::binary);
+  std::string victim((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(victim, "precious");
+#endif
+}
+
+// The free space is what an unprivileged user may still write: on a file
+// system that keeps blocks for root (a small ext2 made with half its blocks
+// reserved, mounted through a loop device), less than what is free in all.
+TEST(FreeSpace, CountsWhatAnUnprivilegedUserMayUse) {
+#ifndef __linux__
+  GTEST_SKIP() << "the file system with reserved blocks is an ext2 image mounted on Linux";
+#else
+  if (geteuid() != 0) GTEST_SKIP() << "mounting the image needs root";
+  if (std::system("command -v mke2fs >/dev/null && command -v mount >/dev/null") != 0)
+    GTEST_SKIP() << "mke2fs or mount is not installed";
+  TempDir t;
+  const fs::path image = t.dir / "disk.img", at = t.dir / "disk";
+  fs::create_directory(at);
+  { std::ofstream(image, std::ios::binary).put('\0'); }
+  fs::resize_file(image, 4 << 20);
+  ASSERT_EQ(std::system(("mke2fs -q -F -t ext2 -m 50 " + image.string() + " >/dev/null 2>&1").c_str()), 0);
+  if (std::system(("mount -o loop " + image.string() + " " + at.string() + " >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "cannot mount a loop device here";
+  struct Unmount {
+    std::string at;
+    ~Unmount() {
+      if (std::system(("umount " + at + " >/dev/null 2>&1").c_str()) != 0)
+        std::system(("umount -l " + at + " >/dev/null 2>&1").c_str());
+    }
+  } unmount{at.string()};
+  struct statvfs vfs {};
+  ASSERT_EQ(statvfs(at.c_str(), &vfs), 0);
+  const auto available = static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+  const auto free_in_all = static_cast<std::int64_t>(vfs.f_bfree) * static_cast<std::int64_t>(vfs.f_frsize);
+  ASSERT_LT(available, free_in_all / 2 + 64 * 1024) << "the blocks kept for root are not there";
+  EXPECT_EQ(plat::FreeSpace(at.string()), available);
+#endif
 }
 
 }  // namespace

@@ -184,6 +184,10 @@ const NumberCase kNumberCases[] = {
     {"typed twenty digits clamps", 20, 0, Times(20, "9") + kEnter, 32767, FIELD_ACCEPT,
      "_______________32767"},
     {"value wider than the field", 3, 12345, kEnter, 999, FIELD_ACCEPT, "999"},
+    // At the limit itself: the first value that does not fit, and the last
+    // that does.
+    {"1000 in three cells", 3, 1000, kEnter, 999, FIELD_ACCEPT, "999"},
+    {"999 in three cells", 3, 999, kEnter, 999, FIELD_ACCEPT, "999"},
 };
 
 class EditNumberTable : public testing::TestWithParam<NumberCase> {};
