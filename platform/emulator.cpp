@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/fileinfo.h"
 #include "platform/files.h"
 
 namespace plat {
 namespace {
+
+// The most a configuration or start file is read of.
+constexpr std::int64_t MAX_SETTINGS_FILE = 1 << 20;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -307,8 +311,13 @@ BoardSetup BoardSetupFrom(const SetupInput& in) {
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string& why) {
   File f;
-  if (int error = OpenExisting(path, f)) {
-    why = ErrorText(error);
+  // Never a pipe or a device, which could hold the program without end.
+  if (int error = OpenRegular(path, f)) {
+    why = error == EINVAL ? std::string("it is not an ordinary file") : ErrorText(error);
+    return std::nullopt;
+  }
+  if (f.Length() > MAX_SETTINGS_FILE) {
+    why = "it is larger than 1 MiB, more than any configuration holds";
     return std::nullopt;
   }
   std::string text;

@@ -105,8 +105,9 @@ std::vector<std::string> SubFolders(const std::string& dir);
 // Windows).
 std::optional<std::string> HomeFolder();
 
-// The whole text of a file; the system's reason (ErrorText) when it cannot
-// be read.
+// The whole text of an ordinary file of at most 1 MiB (a configuration, a
+// batch file); why not (the system's reason, or that it is no ordinary file
+// or too large) when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string& why);
 
 }  // namespace plat

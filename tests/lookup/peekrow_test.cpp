@@ -355,6 +355,9 @@ TEST_F(PeekrowRun, FindsADosIndexPathThroughDosDrives) {
   WriteBytes(home_conf, "[autoexec]\nmount d /media/cdrom -t cdrom\nmount c ~/drive_c\n");
   const fs::path bad_conf = root_ / "bad.conf";
   WriteBytes(bad_conf, "[autoexec]\nmount c\n");
+  // A FIFO as the configuration is never waited on.
+  const fs::path fifo_conf = root_ / "fifo.conf";
+  ASSERT_EQ(mkfifo(fifo_conf.c_str(), 0600), 0);
   struct Case {
     const char* what;
     std::string index;
@@ -388,6 +391,8 @@ TEST_F(PeekrowRun, FindsADosIndexPathThroughDosDrives) {
       {"DOSBOXCONF missing", "C:\\PCB\\INDEX\\CONF0.IDX", {"DOSBOXCONF=" + (root_ / "none.conf").string()},
        "No matches\r\n", 2},
       {"a mount line that cannot be read", "C:\\PCB\\INDEX\\CONF0.IDX", {"DOSBOXCONF=" + bad_conf.string()},
+       "No matches\r\n", 2},
+      {"DOSBOXCONF a FIFO", "C:\\PCB\\INDEX\\CONF0.IDX", {"DOSBOXCONF=" + fifo_conf.string()},
        "No matches\r\n", 2},
   };
   for (const auto& c : cases) {
