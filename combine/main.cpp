@@ -23,6 +23,7 @@
 #include "platform/fileinfo.h"
 #include "platform/files.h"
 #include "platform/runlock.h"
+#include "platform/share.h"
 #include "platform/signals.h"
 #include "platform/stdstreams.h"
 #include "platform/version.h"
@@ -382,7 +383,7 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
 
   plat::CatchStopSignals();
   plat::File Out;
-  if ((err = plat::CreateFreshFile(ctl.FName, Out)) != 0) {
+  if ((err = plat::CreateFresh(ctl.FName, plat::ShareMode::DenyNone, Out)) != 0) {
     std::printf("Could not create %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
     return kIoError;
   }

@@ -62,11 +62,7 @@ std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, InstallStat
   if (st.download_missing) {
     if (!BackupPath(st.download_list))
       return Failure{"Error!  %s is too short a name for the download path list\r\n\n", st.download_list};
-    if (auto failed = BackupIsTheList(st.download_list, list_host)) return failed;
-    // The new list is made where the list really lives, the backup beside
-    // the name the board uses.
-    if (auto failed = FolderWritable(st.download_list, plat::RealPath(list_host))) return failed;
-    if (auto failed = FolderWritable(st.download_list, list_host)) return failed;
+    if (auto failed = ListReplaceable(st.download_list, list_host)) return failed;
   }
 
   if (st.command_list.empty()) return Failure{NO_COMMAND_LIST, st.pcboard_dat};
@@ -74,16 +70,27 @@ std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, InstallStat
   std::string command_host;
   if (auto failed = FindCommand(drives, st, present, &command_host)) return failed;
   st.command_missing = !present;
-  if (!present) {
-    // Opened for output as the append will open it, and let go at once: a
-    // list that the board holds open now is refused before anything else.
-    plat::File probe;
-    if (int error = plat::OpenShared(command_host, plat::OpenFor::Read, plat::ShareMode::DenyReadWrite, probe)) {
-      Located where;
-      where.found = true;
-      where.tried = {Attempt{command_host, error, false, {}}};
-      return PathFailure("Error!  Could not open %s for output\r\n\n", st.command_list, where);
-    }
+  if (!present) return OpenableForOutput(st.command_list, command_host);
+  return std::nullopt;
+}
+
+std::optional<Failure> ListReplaceable(const std::string& list, const std::string& host, const char* kind) {
+  if (auto failed = BackupIsTheList(list, host, kind)) return failed;
+  // The new list is made where the list really lives, the backup beside
+  // the name the board uses.
+  if (auto failed = FolderWritable(list, plat::RealPath(host))) return failed;
+  return FolderWritable(list, host);
+}
+
+std::optional<Failure> OpenableForOutput(const std::string& list, const std::string& host) {
+  // Opened as the append will open it, and let go at once: a list that the
+  // board holds open now is refused before anything is changed.
+  plat::File probe;
+  if (int error = plat::OpenShared(host, plat::OpenFor::Read, plat::ShareMode::DenyReadWrite, probe)) {
+    Located where;
+    where.found = true;
+    where.tried = {Attempt{host, error, false, {}}};
+    return PathFailure("Error!  Could not open %s for output\r\n\n", list, where);
   }
   return std::nullopt;
 }

@@ -28,6 +28,17 @@ std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, InstallStat
 // a second time.  "" when there is none.
 std::string FoundLater(const InstallState& st);
 
+// Can the list of the board found at host be replaced as ReplaceBoardList
+// replaces it: its backup another file (BackupIsTheList, kind naming the
+// list), new files possible where it really lives and beside the name the
+// board uses?  A failure names list.
+std::optional<Failure> ListReplaceable(const std::string& list, const std::string& host,
+                                       const char* kind = "download path list");
+
+// Can the list found at host be opened for output now, to itself (no other
+// process holds it open)?  It is let go at once.
+std::optional<Failure> OpenableForOutput(const std::string& list, const std::string& host);
+
 // Does the board name its files in DOS form (a drive letter or a '\')?
 bool BoardUsesDosPaths(const InstallState& st);
 

@@ -10,16 +10,39 @@ namespace install {
 
 std::string PpePath(std::string_view prefix) { return std::string(prefix) + std::string(PPE_NAME); }
 
-bool HasCommand(std::string_view list, std::string_view ppe) {
+bool RecordRuns(std::string_view record, std::string_view ppe) {
   bool has_drive = plat::DriveOf(ppe) != 0;
+  std::string_view path = record.size() > NAME_FIELD ? record.substr(NAME_FIELD, RECORD_SIZE - NAME_FIELD) : std::string_view{};
+  path = path.substr(0, path.find('\0'));
+  return SameNoCase(path, ppe) || (has_drive && SameNoCase(path, ppe.substr(2)));
+}
+
+bool HasCommand(std::string_view list, std::string_view ppe) {
   bool present = false;
+  for (std::size_t at = 0; at < list.size(); at += RECORD_SIZE)
+    if (RecordRuns(list.substr(at, RECORD_SIZE), ppe)) present = true;
+  return present;
+}
+
+std::vector<std::string> CommandsRunning(std::string_view list, std::string_view ppe) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at + RECORD_SIZE <= list.size(); at += RECORD_SIZE) {
+    std::string_view record = list.substr(at, RECORD_SIZE);
+    if (!RecordRuns(record, ppe)) continue;
+    std::string_view name = record.substr(0, NAME_FIELD);
+    names.emplace_back(name.substr(0, name.find('\0')));
+  }
+  return names;
+}
+
+std::string WithoutCommands(std::string_view list, std::string_view ppe) {
+  std::string out;
   for (std::size_t at = 0; at < list.size(); at += RECORD_SIZE) {
     std::string_view record = list.substr(at, RECORD_SIZE);
-    std::string_view path = record.size() > NAME_FIELD ? record.substr(NAME_FIELD) : std::string_view{};
-    path = path.substr(0, path.find('\0'));
-    if (SameNoCase(path, ppe) || (has_drive && SameNoCase(path, ppe.substr(2)))) present = true;
+    if (record.size() == RECORD_SIZE && RecordRuns(record, ppe)) continue;
+    out.append(record);
   }
-  return present;
+  return out;
 }
 
 std::string CommandName(std::string_view typed) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "install/state.h"
 #include "platform/dospath.h"
@@ -29,10 +30,22 @@ inline constexpr std::size_t MAX_PREFIX = MAX_PPE_PATH - PPE_NAME.size();
 // The path of the board program: prefix + "TAVRIN.PPE".
 std::string PpePath(std::string_view prefix);
 
+// Does this record (64 bytes, or fewer for a short last block) run ppe, as
+// HasCommand compares?
+bool RecordRuns(std::string_view record, std::string_view ppe);
+
 // Does a record of list run ppe: its path field, up to the first NUL, equal
 // to ppe or to ppe without its drive letter and colon, letters a to z in
 // either case?  A short last block counts as a record as far as it goes.
 bool HasCommand(std::string_view list, std::string_view ppe);
+
+// The names (name field up to its first NUL) of the whole records of list
+// that run ppe, in their order.
+std::vector<std::string> CommandsRunning(std::string_view list, std::string_view ppe);
+
+// list without its whole records that run ppe; every other byte kept as
+// it stands, in order.
+std::string WithoutCommands(std::string_view list, std::string_view ppe);
 
 // The command name as stored: upper case, as the board compares what a
 // caller types after upper-casing it; trailing blanks dropped.

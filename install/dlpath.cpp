@@ -15,14 +15,17 @@ std::string DownloadEntry(std::string download) {
   return download;
 }
 
-bool HasDownloadEntry(std::string_view list, std::string_view entry) {
+bool NamesEntry(std::string line, std::string_view entry) {
+  TrimLineEnd(line);
   // The comparison without the drive letter only makes sense for a DOS path.
   bool has_drive = plat::DriveOf(entry) != 0;
+  return SameNoCase(line, entry) || (has_drive && SameNoCase(line, entry.substr(2)));
+}
+
+bool HasDownloadEntry(std::string_view list, std::string_view entry) {
   bool present = false;
-  for (auto& line : DosTextLines(list)) {
-    TrimLineEnd(line);
-    if (SameNoCase(line, entry) || (has_drive && SameNoCase(line, entry.substr(2)))) present = true;
-  }
+  for (auto& line : DosTextLines(list))
+    if (NamesEntry(line, entry)) present = true;
   return present;
 }
 
@@ -39,6 +42,16 @@ std::string RewriteDownloadList(std::string_view list, std::string_view entry) {
     if (!line.empty()) out.append(line).append("\r\n");
   }
   if (!inserted) out.append(entry).append("\r\n");
+  return out;
+}
+
+std::string WithoutDownloadEntry(std::string_view list, std::string_view entry) {
+  std::string out;
+  for (auto& line : DosTextLines(list)) {
+    if (NamesEntry(line, entry)) continue;
+    TrimLineEnd(line);
+    if (!line.empty()) out.append(line).append("\r\n");
+  }
   return out;
 }
 
@@ -87,7 +100,7 @@ int WriteWhole(const std::string& host, const std::string& text, const std::opti
 
 }  // namespace
 
-std::optional<Failure> BackupIsTheList(const std::string& list, const std::string& host) {
+std::optional<Failure> BackupIsTheList(const std::string& list, const std::string& host, const char* kind) {
   auto backup = BackupPath(list);
   if (!backup) return std::nullopt;
   std::string host_backup = Beside(host, LastName(*backup));
@@ -96,7 +109,7 @@ std::optional<Failure> BackupIsTheList(const std::string& list, const std::strin
               plat::SameFile(list_file, plat::Inspect(host_backup, true)) ||
               plat::SameFile(plat::Inspect(host, false), plat::Inspect(host_backup, false));
   if (!same) return std::nullopt;
-  return Failure{"%s", "Error!  The download path list " + list + " would be replaced by its own backup " + *backup +
+  return Failure{"%s", "Error!  The " + std::string(kind) + " " + list + " would be replaced by its own backup " + *backup +
                            ": name a list whose backup is another file\r\n\n"};
 }
 
@@ -120,9 +133,18 @@ std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallS
     return std::nullopt;
   }
 
+  auto failed = ReplaceBoardList(list, host, content, RewriteDownloadList(content, st.download));
+  // The hold ends once the new list is in place.
+  held.Close();
+  if (!failed) st.download_added = true;
+  return failed;
+}
+
+std::optional<Failure> ReplaceBoardList(const std::string& list, const std::string& host, const std::string& content,
+                                        const std::string& text, const char* kind) {
   auto backup = BackupPath(list);
   if (!backup) return Failure{"Error!  %s is too short a name for the download path list\r\n\n", list};
-  if (auto failed = BackupIsTheList(list, host)) return failed;
+  if (auto failed = BackupIsTheList(list, host, kind)) return failed;
   // A list that is a link is updated where it really lives, and the link
   // stays as it is; the new list is made in that same folder, so that the
   // rename that puts it in place never crosses a file system.
@@ -132,7 +154,6 @@ std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallS
   std::string list_name = LastName(list);
   std::string host_new = Beside(host_list, list_name.substr(0, list_name.size() >= 4 ? list_name.size() - 4 : 0) + ".$$$");
   auto owner = plat::OwnershipOf(host_list);
-  std::string text = RewriteDownloadList(content, st.download);
 
   if (linked) {
     // The backup is a plain copy of the old list, never a second link to
@@ -143,7 +164,6 @@ std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallS
       plat::Delete(host_new);
       return Failure{"Error!  Could not write %s; the list was left as it was\r\n\n", list};
     }
-    st.download_added = true;
     return std::nullopt;
   }
 
@@ -171,8 +191,6 @@ std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallS
   if (!opened) return put_back("Error!  Could not open %s\r\n\n", list);
   if (error != 0 || plat::RenameFile(host_new, host_list) != 0)
     return put_back("Error!  Could not write %s; the old list was put back\r\n\n", list);
-  held.Close();
-  st.download_added = true;
   return std::nullopt;
 }
 

@@ -15,6 +15,10 @@ namespace install {
 // '/' for a host path), appended unless already there.
 std::string DownloadEntry(std::string download);
 
+// Does this line of the list, trimmed, name entry (letters a to z in either
+// case), or entry without its drive letter and colon?
+bool NamesEntry(std::string line, std::string_view entry);
+
 // Does a line of the list, trimmed, name entry (letters a to z in either
 // case), or entry without its drive letter and colon?  Every line is read
 // whole.
@@ -25,6 +29,10 @@ bool HasDownloadEntry(std::string_view list, std::string_view entry);
 // "%", or at the end.
 std::string RewriteDownloadList(std::string_view list, std::string_view entry);
 
+// The list rewritten as RewriteDownloadList rewrites it, without the lines
+// that name entry (NamesEntry): what an installation added, taken back.
+std::string WithoutDownloadEntry(std::string_view list, std::string_view entry);
+
 // The list path with its last four characters replaced by ".BAK"; nullopt
 // when it has fewer than four.
 std::optional<std::string> BackupPath(std::string_view list_path);
@@ -32,7 +40,9 @@ std::optional<std::string> BackupPath(std::string_view list_path);
 // A refusal when the list's backup would be the list itself: the backup's
 // name is the list's in any letter case, or names the same file (a hard
 // link, or a link to it).  host is the list's host path.
-std::optional<Failure> BackupIsTheList(const std::string& list, const std::string& host);
+// kind names the list in the message.
+std::optional<Failure> BackupIsTheList(const std::string& list, const std::string& host,
+                                       const char* kind = "download path list");
 
 // The work on the board's file: looks for the entry and, when it is not
 // there, keeps the old list under the backup name and writes the new one.
@@ -52,5 +62,15 @@ std::optional<Failure> BackupIsTheList(const std::string& list, const std::strin
 // made fresh, never through a link at its name; a list whose backup would be
 // itself is refused (BackupIsTheList).
 std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallState& st);
+
+// The replacement of a list of the board by text (the download path list,
+// and the command list when a removal takes records out of it), as
+// described for UpdateDownloadList: the old list kept under
+// BackupPath(list), the new one made fresh beside it, flushed, given the old
+// one's owner and mode, and renamed over it.  host is where the list was
+// found and content what was read of it, under a hold that the caller keeps
+// until this returns; kind names the list in a refusal.
+std::optional<Failure> ReplaceBoardList(const std::string& list, const std::string& host, const std::string& content,
+                                        const std::string& text, const char* kind = "download path list");
 
 }  // namespace install

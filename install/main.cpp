@@ -1,13 +1,20 @@
 // vanstow: the system operator's installer for Tavrin on a PCBoard board.
-// Run from the folder that holds the Tavrin files, without arguments; only
-// --help and --version are understood, and answered before any terminal is
-// touched.
+// Run from the folder that holds the Tavrin files: on the full screen
+// without arguments, or from a script with --yes; --remove takes an
+// installation back.  The options are read before any terminal is touched.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "install/cmdlist.h"
 #include "install/finaltext.h"
+#include "install/lines.h"
+#include "install/remove.h"
 #include "install/run.h"
+#include "install/screenface.h"
 #include "platform/dirs.h"
 #include "platform/self.h"
 #include "platform/stdstreams.h"
@@ -19,50 +26,121 @@ namespace {
 
 constexpr int EXIT_USAGE = 64;
 
-constexpr char USAGE[] = "usage: vanstow [-h | -V]\n";
+constexpr char USAGE[] =
+    "usage: vanstow [--remove]\n"
+    "       vanstow -y [--command=NAME | --no-command] [PCBOARD.DAT]\n"
+    "       vanstow -y --remove [PCBOARD.DAT]\n"
+    "       vanstow -h | -V\n";
 
 constexpr char HELP[] =
     "\n"
-    "Installs Tavrin on a PCBoard board.  Run it without arguments, from the\n"
-    "folder that holds the Tavrin files, on a terminal of at least 80 columns\n"
-    "and 24 rows.  PCBOARD.DAT is taken from PCBDAT, else looked for in the\n"
-    "current folder, on the PATH and on the drives mapped by DOSDRIVES.\n"
+    "Installs Tavrin on a PCBoard board, or with --remove takes an installation\n"
+    "from this folder back.  Run it from the folder that holds the Tavrin files.\n"
+    "Without --yes it asks on a full screen, on a terminal of at least 80\n"
+    "columns and 24 rows.  PCBOARD.DAT is taken from the operand (with --yes),\n"
+    "else from PCBDAT, else looked for in the current folder, on the PATH and on\n"
+    "the drives mapped by DOSDRIVES.\n"
     "\n"
-    "  -h, --help     show this help and exit\n"
-    "  -V, --version  show the version and exit\n"
+    "  -y, --yes         no screen and no questions: plain lines, each step's\n"
+    "                    result, then the final text; a command is set up as\n"
+    "                    SPLIT unless told otherwise\n"
+    "      --command=NAME  with --yes, set up the command under NAME (1 to 8\n"
+    "                    characters, no blanks)\n"
+    "      --no-command  with --yes, set up no command\n"
+    "      --remove      take back what an installation from this folder adds:\n"
+    "                    the DOWNLOAD entry of DLPATH.LST, the CMD.LST records\n"
+    "                    that run its TAVRIN.PPE (old lists kept as .BAK), and\n"
+    "                    the USERDATA and DOWNLOAD folders when they are empty\n"
+    "  -h, --help        show this help and exit\n"
+    "  -V, --version     show the version and exit\n"
     "\n"
-    "See vanstow(8).\n";
+    "Exit status: 0 done (also when nothing needed changing), 1 an error or an\n"
+    "abort, 64 a wrong command line.  See vanstow(8).\n";
+
+// What the command line asks for.
+struct Options {
+  bool yes = false;
+  bool remove = false;
+  std::optional<std::string> command{install::DEFAULT_COMMAND};  // nullopt: --no-command
+  bool command_told = false;
+  std::optional<std::string> pcboard_dat;  // the operand
+};
 
 bool Print(const char* text) { return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0; }
 
-int Refuse(const char* what, const char* arg) {
-  std::fprintf(stderr, "vanstow: %s: %s\n%s", what, arg, USAGE);
+int Refuse(const std::string& what) {
+  std::fprintf(stderr, "vanstow: %s\nTry 'vanstow --help'.\n", what.c_str());
   return EXIT_USAGE;
 }
 
 // The command line, read before anything else: the exit status of a run that
-// ends here (help, version or a bad argument), or -1 to go on and install.
-// The first argument decides.
-int ReadArguments(int argc, char** argv) {
-  if (argc < 2) return -1;
-  const char* arg = argv[1];
-  if (std::strcmp(arg, "--") == 0) return argc == 2 ? -1 : Refuse("unexpected argument", argv[2]);
-  if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) return Print(USAGE) && Print(HELP) ? 0 : 1;
-  if (std::strcmp(arg, "-V") == 0 || std::strcmp(arg, "--version") == 0) {
-    return std::printf("vanstow %s\n", plat::kVersion) > 0 && std::fflush(stdout) == 0 ? 0 : 1;
+// ends here (help, version or a wrong command line), or -1 to go on with
+// the options read.
+int ReadArguments(int argc, char** argv, Options& opt) {
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (options_end || arg.size() < 2 || arg[0] != '-') {
+      if (opt.pcboard_dat) return Refuse("unexpected argument '" + std::string(arg) + "'");
+      opt.pcboard_dat = std::string(arg);
+    } else if (arg == "--") {
+      options_end = true;
+    } else if (arg == "-h" || arg == "--help") {
+      return Print(USAGE) && Print(HELP) ? 0 : 1;
+    } else if (arg == "-V" || arg == "--version") {
+      return std::printf("vanstow %s\n", plat::kVersion) > 0 && std::fflush(stdout) == 0 ? 0 : 1;
+    } else if (arg == "-y" || arg == "--yes") {
+      opt.yes = true;
+    } else if (arg == "--remove") {
+      opt.remove = true;
+    } else if (arg == "--no-command" || arg == "--command" || arg.substr(0, 10) == "--command=") {
+      if (opt.command_told) return Refuse("the command is told only once (--command or --no-command)");
+      opt.command_told = true;
+      if (arg == "--no-command") {
+        opt.command.reset();
+        continue;
+      }
+      std::string name;
+      if (arg == "--command") {
+        if (++i == argc) return Refuse("option '--command' requires an argument");
+        name = argv[i];
+      } else {
+        name = std::string(arg.substr(10));
+      }
+      std::string stored = install::CommandName(name);
+      if (!install::UsableCommandName(stored) || stored.size() > install::COMMAND_NAME_WIDTH)
+        return Refuse("invalid command name '" + name + "': it has 1 to 8 characters and no blanks");
+      opt.command = stored;
+    } else {
+      return Refuse("unknown option '" + std::string(arg) + "'");
+    }
   }
-  return Refuse(arg[0] == '-' && arg[1] != '\0' ? "unknown option" : "unexpected argument", arg);
+  if (!opt.yes && opt.pcboard_dat) return Refuse("the PCBOARD.DAT operand goes with --yes");
+  if (opt.command_told && !opt.yes) return Refuse("--command and --no-command go with --yes");
+  if (opt.command_told && opt.remove) return Refuse("--command and --no-command do not go with --remove");
+  return -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (int status = ReadArguments(argc, argv); status >= 0) return status;
+  Options opt;
+  if (int status = ReadArguments(argc, argv, opt); status >= 0) return status;
 
   install::InstallEnv env = install::EnvironmentOfProcess(argv[0]);
+  // The operand stands where PCBDAT would.
+  if (opt.pcboard_dat) env.pcbdat = opt.pcboard_dat;
 
   install::Outcome outcome{1, {}};
-  {
+  bool lost_output = false;
+  if (opt.yes) {
+    install::LinesFace face(
+        [&lost_output](const std::string& line) {
+          if (plat::PutHostLines(stdout, line + "\n") != 0 || std::fflush(stdout) != 0) lost_output = true;
+        },
+        opt.command);
+    outcome = opt.remove ? install::RunRemoval(face, env) : install::RunInstaller(face, env);
+  } else {
     std::string error;
     auto terminal = plat::OpenTerminalScreen(error);
     if (!terminal) {
@@ -70,12 +148,13 @@ int main(int argc, char** argv) {
       outcome.changes = install::ChangesBeforeStop(install::InstallState{});
     } else {
       screen::Console con(*terminal);
-      outcome = install::RunInstaller(con, env);
+      install::ScreenFace face(con);
+      outcome = opt.remove ? install::RunRemoval(face, env) : install::RunInstaller(face, env);
     }
   }
   // The terminal is the operator's again: leave the final text where it is
   // read after the program has ended, in the host's lines.
   const std::string text = install::HostText(outcome.final_text + outcome.changes, plat::TerminalColumns());
-  if (plat::PutHostLines(stdout, text) != 0 && outcome.status == 0) return 1;
+  if ((plat::PutHostLines(stdout, text) != 0 || lost_output) && outcome.status == 0) return 1;
   return outcome.status;
 }

@@ -1,98 +1,29 @@
 #include "install/run.h"
 
-#include <array>
-#include <cstring>
-#include <string_view>
-
 #include "install/boarddrive.h"
 #include "install/boardfile.h"
 #include "install/check.h"
 #include "install/cmdlist.h"
 #include "install/config.h"
 #include "install/dlpath.h"
+#include "install/screenface.h"
 #include "platform/dirs.h"
 #include "platform/ownership.h"
-#include "screen/field.h"
-#include "screen/frame.h"
 
 namespace install {
 namespace {
 
-enum Colour { BLACK = 0, BLUE = 1, LIGHTGRAY = 7, LIGHTGREEN = 10, LIGHTRED = 12, WHITE = 15 };
-
-// The prompt's field is 60 columns wide, and it edits a buffer of 60
-// characters and the terminator: a typed path has at most 60 characters.
-constexpr int PATH_FIELD_WIDTH = 60;
-
-// Below the command name's field while the name is one no caller could run.
-constexpr const char* NAME_MESSAGE = "A command needs a name without blanks!";
-
-// ErrorExit and AbortInstall end the run by throwing this to RunInstaller,
+// ErrorExit and AbortInstall end the run by throwing this to GuardedRun,
 // so that the caller (main, or a test) gets the screen back before the
 // process ends.
 struct RunEnded {
   Outcome outcome;
 };
 
-[[noreturn]] void EndRun(screen::Console& con, const std::string& message) {
-  con.TextBackground(BLACK);
-  con.TextColor(LIGHTGRAY);
-  con.ClrScr();
-  con.GotoXY(1, 1);
+[[noreturn]] void EndRun(Face& face, const std::string& message) {
   std::string text = FinalText(message);
-  con.CPuts(text);
-  con.Flush();
+  face.ShowEnd(text);
   throw RunEnded{{1, text}};
-}
-
-void At(screen::Console& con, int x, int y, std::string_view text) {
-  con.GotoXY(x, y);
-  con.CPuts(text);
-}
-
-void Fail(Board& board, const std::optional<Failure>& failure) {
-  if (failure) ErrorExit(board.con, failure->format, failure->arg);
-}
-
-void StartupScreen(screen::Console& con) {
-  con.TextBackground(BLACK);
-  con.SetCursorType(screen::CursorShape::Hidden);
-  con.ClrScr();
-  con.TextColor(LIGHTGRAY);
-  At(con, 28, 12, "Scanning your system....");
-  con.Flush();
-}
-
-void MainScreen(screen::Console& con) {
-  con.SetCursorType(screen::CursorShape::Hidden);
-  screen::DrawBackdrop(con);
-  screen::DrawBox(con, 7, 73, 5, 20, BLUE);
-  screen::TitleBar(con, BANNER);
-  con.TextBackground(BLUE);
-  con.TextColor(WHITE);
-  At(con, 10, 7, "Path/filename to a valid PCBOARD.DAT : ");
-}
-
-// The prompt for the path of PCBOARD.DAT, until it names something that
-// exists.  A candidate longer than the field cannot be shown in it whole, so
-// the field then starts empty, as when nothing was found.
-void PromptPcboardDat(Board& board, const std::optional<std::string>& candidate, InstallState& st) {
-  screen::Console& con = board.con;
-  std::array<char, PATH_FIELD_WIDTH + 1> text{};
-  if (candidate && candidate->size() <= PATH_FIELD_WIDTH) std::memcpy(text.data(), candidate->data(), candidate->size());
-  for (;;) {
-    std::int16_t code = screen::EditText(con, 11, 8, PATH_FIELD_WIDTH, text);
-    st.pcboard_dat = text.data();
-    At(con, 11, 8, std::string(PATH_FIELD_WIDTH, ' '));
-    con.GotoXY(11, 8);
-    con.TextColor(LIGHTGRAY);
-    con.CPuts(st.pcboard_dat);
-    bool exists = LocateBoardFile(board.drives, st.relative_from, st.pcboard_dat).found;
-    if (!exists) At(con, 12, 9, "PCBOARD.DAT not found!");
-    if (code == screen::FIELD_ESCAPE) AbortInstall(con);
-    if (exists) break;
-  }
-  At(con, 12, 9, std::string(22, ' '));
 }
 
 void MakeWorkingDirectory(Board& board, const std::string& path, bool& created) {
@@ -105,17 +36,9 @@ void MakeWorkingDirectory(Board& board, const std::string& path, bool& created) 
     where.found = true;
     where.tried = {Attempt{host, error, false, {}}};
     Failure failed = PathFailure("Error!  Could not create %s\r\n\n", path, where);
-    ErrorExit(board.con, failed.format, failed.arg);
+    ErrorExit(board.face, failed.format, failed.arg);
   }
   created = true;
-}
-
-void SuccessScreen(screen::Console& con) {
-  con.TextColor(BLACK);
-  con.TextBackground(LIGHTGRAY);
-  At(con, 16, 24, "Installation successful!  Press <any key> to exit");
-  con.GetCh();
-  while (con.KbHit()) con.GetCh();
 }
 
 std::string Summary(const InstallState& st) {
@@ -154,14 +77,16 @@ std::string ChangesBeforeStop(const InstallState& st) {
   return "Vanstow had made these change(s) before it stopped:\r\n" + list + "\r\n";
 }
 
-void ErrorExit(screen::Console& con, const char* format, const std::string& arg) {
-  EndRun(con, FormatMessage(format, arg));
-}
+void ErrorExit(Face& face, const char* format, const std::string& arg) { EndRun(face, FormatMessage(format, arg)); }
 
-void AbortInstall(screen::Console& con) {
+void AbortInstall(Face& face) {
   // Every file of the run is closed by the step that opened it before any
   // prompt, so nothing is open here.
-  EndRun(con, "Installation aborted\r\n\n");
+  EndRun(face, face.abort_text);
+}
+
+void Fail(Board& board, const std::optional<Failure>& failure) {
+  if (failure) ErrorExit(board.face, failure->format, failure->arg);
 }
 
 void ReadPcboardDat(Board& board, InstallState& st) {
@@ -170,15 +95,8 @@ void ReadPcboardDat(Board& board, InstallState& st) {
   Located dat = LocateBoardFile(board.drives, st.relative_from, st.pcboard_dat);
   Fail(board, CheckBoardDrive(board.drives, st, dat.host));
   // The node folder that the board's own settings gave, beside the mark.
-  if (!st.node_note.empty() && st.node_note.rfind("node folder", 0) == 0) {
-    constexpr std::size_t ROOM = 29;  // columns 44 to 72
-    std::string shown = st.node_note.substr(0, st.node_note.find(','));
-    if (shown.size() > ROOM) shown = shown.substr(shown.find(' ', 5) + 1);
-    if (shown.size() > ROOM) shown = "..." + shown.substr(shown.size() - (ROOM - 3));
-    board.con.TextBackground(BLUE);
-    board.con.TextColor(LIGHTGRAY);
-    At(board.con, 44, 9, shown);
-  }
+  if (!st.node_note.empty() && st.node_note.rfind("node folder", 0) == 0)
+    board.face.StepNote(9, st.node_note.substr(0, st.node_note.find(',')));
 }
 
 void ReadConferenceRecord(Board& board, InstallState& st) { Fail(board, ReadConferenceFile(board.drives, st)); }
@@ -195,116 +113,94 @@ void AddDownloadPath(Board& board, InstallState& st) {
 }
 
 void RegisterCommand(Board& board, InstallState& st) {
-  screen::Console& con = board.con;
   bool present = false;
   Fail(board, FindCommand(board.drives, st, present));
   if (present) return;
+  if (auto name = board.face.AskCommand()) Fail(board, AppendCommand(board.drives, st, *name));
+  board.face.CommandSettled();
+}
 
-  con.TextBackground(BLUE);
-  con.TextColor(LIGHTRED);
-  At(con, 40, 12, "No command runs Tavrin!");
-  con.TextColor(WHITE);
-  At(con, 12, 13, "Do you want Vanstow to setup a command?");
-  std::array<char, 2> answer{'Y', '\0'};
-  if (screen::EditText(con, 53, 13, 1, answer) == screen::FIELD_ESCAPE) AbortInstall(con);
-  if (answer[0] == 'Y' || answer[0] == 'y') {
-    At(con, 12, 13, std::string(44, ' '));
-    con.TextColor(WHITE);
-    At(con, 12, 13, "What command would you like to run Tavrin?");
-    std::array<char, COMMAND_NAME_WIDTH + 1> name{'S', 'P', 'L', 'I', 'T'};
-    // The board upper-cases what a caller types and compares it exactly:
-    // the name is stored in capitals, and one that no caller could type
-    // (empty, or with a blank inside) is asked for again.
-    std::string command;
-    for (;;) {
-      con.TextColor(WHITE);
-      if (screen::EditText(con, 14, 14, static_cast<int>(COMMAND_NAME_WIDTH), name) == screen::FIELD_ESCAPE)
-        AbortInstall(con);
-      command = CommandName(name.data());
-      if (UsableCommandName(command)) break;
-      con.TextColor(LIGHTRED);
-      At(con, 12, 15, NAME_MESSAGE);
-    }
-    At(con, 12, 15, std::string(std::string_view(NAME_MESSAGE).size(), ' '));
-    con.TextColor(LIGHTGRAY);
-    con.GotoXY(14, 14);
-    con.CPuts(command + "        ");
-    Fail(board, AppendCommand(board.drives, st, command));
+void RunStep(Board& board, int row, const char* label, const std::function<void()>& work) {
+  board.face.StepStarted(row, label);
+  work();
+  board.face.StepDone(row, label);
+}
+
+Outcome GuardedRun(Face& face, const std::function<Outcome()>& body, const std::function<std::string()>& changes) {
+  // Ctrl+C at any question ends the run as Escape does, without reaching
+  // the field.
+  face.OnInterrupt([&face] { AbortInstall(face); });
+  try {
+    return body();
+  } catch (const RunEnded& end) {
+    face.OnInterrupt(nullptr);
+    Outcome outcome = end.outcome;
+    outcome.changes = changes();
+    face.ShowChanges(outcome.changes);
+    return outcome;
   }
-  At(con, 40, 12, std::string(23, ' '));
+}
+
+void FindPcboardDat(Board& board, const InstallEnv& env, InstallState& st) {
+  Face& face = board.face;
+  if (env.setup_error) ErrorExit(face, "%s", "Error!  " + *env.setup_error + "\r\n\n");
+  face.Scanning();
+  auto candidate = LocatePcboardDat(env);
+  SetInstallPaths(env, st);
+
+  face.MainScreen();
+  // The path asked for is taken as DOS takes it, from the current folder;
+  // the board's own paths, once PCBOARD.DAT is known, also from the board's
+  // node folder and PCBOARD.DAT's.
+  st.relative_from = {BoardCurrentFolder(env)};
+  st.pcboard_dat = face.AskPcboardDat(candidate, [&](const std::string& path) {
+    return LocateBoardFile(board.drives, st.relative_from, path).found;
+  });
+  // Without a question, a path that names nothing ends the run here.
+  if (st.pcboard_dat.empty())
+    ErrorExit(face, "Error!  PCBOARD.DAT not found: name it as the operand or in PCBDAT\r\n\n");
+  Located where = LocateBoardFile(board.drives, st.relative_from, st.pcboard_dat);
+  if (!where.found) Fail(board, PathFailure("Error!  PCBOARD.DAT not found at %s\r\n\n", st.pcboard_dat, where));
+  st.relative_from = RelativeFolders(env, st.pcboard_dat, &st.node_note);
 }
 
 Outcome RunInstaller(screen::Console& con, const InstallEnv& env) {
-  Board board{con, env.drives};
+  ScreenFace face(con);
+  return RunInstaller(face, env);
+}
+
+Outcome RunInstaller(Face& face, const InstallEnv& env) {
+  Board board{face, env.drives};
   InstallState st;
-  // Ctrl+C at any question ends the run as Escape does, without reaching
-  // the field; the cursor is hidden as after an edit.
-  con.SetInterruptHandler([&con] {
-    con.SetCursorType(screen::CursorShape::Hidden);
-    AbortInstall(con);
-  });
-  try {
-    if (env.setup_error) ErrorExit(con, "%s", "Error!  " + *env.setup_error + "\r\n\n");
-    StartupScreen(con);
-    auto candidate = LocatePcboardDat(env);
-    SetInstallPaths(env, st);
+  return GuardedRun(
+      face,
+      [&]() -> Outcome {
+        FindPcboardDat(board, env, st);
 
-    MainScreen(con);
-    // The path typed at the prompt is taken as DOS takes it, from the
-    // current folder; the board's own paths, once PCBOARD.DAT is known, also
-    // from the board's node folder and PCBOARD.DAT's.
-    st.relative_from = {BoardCurrentFolder(env)};
-    PromptPcboardDat(board, candidate, st);
-    st.relative_from = RelativeFolders(env, st.pcboard_dat, &st.node_note);
+        // The working folders are made once every file of the board has
+        // been found (AddDownloadPath), so a run that stops before makes
+        // nothing.
+        if (int missing = MissingProductFile(board.drives, st.prefix)) ErrorExit(face, ProductFileMessage(missing));
+        PkzipSearch pkzip = FindPkzip(env);
+        if (!pkzip.found) ErrorExit(face, "%s", PkzipMissingMessage(pkzip));
+        // A TAVRIN.PPE path that the command record cannot hold is refused
+        // before any of the board's files is touched.
+        if (auto failed = PpePathTooLong(st)) ErrorExit(face, failed->format, failed->arg);
 
-    // The working folders are made once every file of the board has been
-    // found (AddDownloadPath), so a run that stops before makes nothing.
-    if (int missing = MissingProductFile(board.drives, st.prefix)) ErrorExit(con, ProductFileMessage(missing));
-    PkzipSearch pkzip = FindPkzip(env);
-    if (!pkzip.found) ErrorExit(con, "%s", PkzipMissingMessage(pkzip));
-    // A TAVRIN.PPE path that the command record cannot hold is refused
-    // before any of the board's files is touched.
-    if (auto failed = PpePathTooLong(st)) ErrorExit(con, failed->format, failed->arg);
+        RunStep(board, 9, "Checking PCBOARD.DAT", [&] { ReadPcboardDat(board, st); });
+        RunStep(board, 10, "Checking CNAME.@@@", [&] { ReadConferenceRecord(board, st); });
+        RunStep(board, 11, "Checking DLPATH.LST", [&] { AddDownloadPath(board, st); });
+        RunStep(board, 12, "Checking CMD.LST", [&] { RegisterCommand(board, st); });
 
-    struct Step {
-      int row;
-      const char* label;
-      void (*work)(Board&, InstallState&);
-    };
-    constexpr std::array<Step, 4> STEPS{{
-        {9, "Checking PCBOARD.DAT", ReadPcboardDat},
-        {10, "Checking CNAME.@@@", ReadConferenceRecord},
-        {11, "Checking DLPATH.LST", AddDownloadPath},
-        {12, "Checking CMD.LST", RegisterCommand},
-    }};
-    for (const Step& step : STEPS) {
-      con.TextBackground(BLUE);
-      con.TextColor(WHITE);
-      At(con, 10, step.row, step.label);
-      con.Flush();
-      step.work(board, st);
-      con.TextBackground(BLUE);
-      con.TextColor(LIGHTGREEN);
-      At(con, 40, step.row, "OK");
-    }
-
-    // All is done: here Ctrl+C is a key like Escape, and leads to the summary.
-    con.SetInterruptHandler(nullptr);
-    SuccessScreen(con);
-    con.TextColor(LIGHTGRAY);
-    con.TextBackground(BLACK);
-    con.ClrScr();
-    std::string text = FinalText(Summary(st));
-    con.CPuts(text);
-    con.Flush();
-    return {0, text};
-  } catch (const RunEnded& end) {
-    con.SetInterruptHandler(nullptr);
-    Outcome outcome = end.outcome;
-    outcome.changes = ChangesBeforeStop(st);
-    con.CPuts(outcome.changes);
-    return outcome;
-  }
+        // All is done: here Ctrl+C is a key like Escape, and leads to the
+        // summary.
+        face.OnInterrupt(nullptr);
+        face.Succeeded("Installation successful!");
+        std::string text = FinalText(Summary(st));
+        face.ShowEnd(text);
+        return {0, text};
+      },
+      [&] { return ChangesBeforeStop(st); });
 }
 
 }  // namespace install

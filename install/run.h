@@ -1,9 +1,12 @@
-// The installer's run on the text screen: from "Scanning your system...."
-// to the summary, the error screen or the abort message.
+// The installer's run: from "Scanning your system...." to the summary, the
+// error or the abort message, shown through a Face (the text screen, or
+// plain lines).
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include "install/face.h"
 #include "install/locate.h"
 #include "install/state.h"
 #include "platform/dospath.h"
@@ -23,15 +26,17 @@ struct Outcome {
   std::string changes{};
 };
 
-// The screen and the board that the steps work on.
+// The face that shows the run and the board that the steps work on.
 struct Board {
-  screen::Console& con;
+  Face& face;
   plat::DriveMap drives;
 };
 
-// The whole run.  It never ends the process: ErrorExit and AbortInstall end
-// the run and come back here with their outcome.
+// The whole run on the text screen.  It never ends the process: ErrorExit
+// and AbortInstall end the run and come back here with their outcome.
 Outcome RunInstaller(screen::Console& con, const InstallEnv& env);
+// The same run through any face.
+Outcome RunInstaller(Face& face, const InstallEnv& env);
 
 // The final text of a run: "\n", the banner, "\r\n", then the message.
 std::string FinalText(const std::string& message);
@@ -42,9 +47,27 @@ std::string ChangesBeforeStop(const InstallState& st);
 
 // Clears the screen to the error text (format with at most one "%s", filled
 // with arg) and ends the run with status 1.
-[[noreturn]] void ErrorExit(screen::Console& con, const char* format, const std::string& arg = {});
-// Clears the screen to "Installation aborted" and ends the run with status 1.
-[[noreturn]] void AbortInstall(screen::Console& con);
+[[noreturn]] void ErrorExit(Face& face, const char* format, const std::string& arg = {});
+// Clears the screen to the face's abort_text ("Installation aborted") and
+// ends the run with status 1.
+[[noreturn]] void AbortInstall(Face& face);
+
+// The frame of a run, shared by the installation and the removal: body runs
+// with Ctrl+C at a question as an abort; a run that ErrorExit or
+// AbortInstall ends comes back as its outcome, with changes() (what it had
+// changed by then) shown after its text.
+Outcome GuardedRun(Face& face, const std::function<Outcome()>& body, const std::function<std::string()>& changes);
+
+// From the start to a PCBOARD.DAT that exists: DOSDRIVES checked, the
+// search, the install folder's paths, the main screen and the path asked
+// for (or, in lines, refused when it names nothing).
+void FindPcboardDat(Board& board, const InstallEnv& env, InstallState& st);
+
+// A step of the list: its label shown, the work done, "OK".
+void RunStep(Board& board, int row, const char* label, const std::function<void()>& work);
+
+// Ends the run with the failure, when there is one.
+void Fail(Board& board, const std::optional<Failure>& failure);
 
 // The four steps of the step list, in the order the run calls them.  Each
 // returns when its work is done, or ends the run through ErrorExit or

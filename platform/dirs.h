@@ -36,6 +36,14 @@ bool SameFile(const std::string& a, const std::string& b);
 // Creates the folder path.
 int MakeDirectory(const std::string& path);
 
+// Is path (its last component matched as ResolveName) a folder with
+// nothing in it?
+bool IsEmptyDirectory(const std::string& path);
+
+// Removes the folder path (its last component matched as ResolveName) when
+// it is empty; ENOTEMPTY when it holds anything, and nothing is touched.
+int RemoveEmptyDirectory(const std::string& path);
+
 // Renames from (its name resolved as ResolveName) to to, replacing a file
 // of that name.
 int RenameFile(const std::string& from, const std::string& to);

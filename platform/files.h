@@ -80,15 +80,6 @@ int OpenExisting(const std::string& path, File& out);
 // name (ResolveName); a symbolic link there is never followed (ELOOP).
 int CreateEmpty(const std::string& path, File& out);
 
-// Makes path a new, empty file of this run's own, for writing and reading
-// back: whatever non-folder answers to the name (ResolveName) is removed
-// first (a link itself, never what it points to), and the new file is
-// created exclusively without following a link, under the name that
-// answered (O_CREAT|O_EXCL|O_NOFOLLOW; CREATE_NEW on Windows).  Something
-// put at the name between the two is not touched: EEXIST.  0 or an errno
-// value.
-int CreateFreshFile(const std::string& path, File& out);
-
 // The length of the file found under path (ResolveName), or nullopt when it
 // cannot be opened.
 std::optional<std::int64_t> FileLength(const std::string& path);

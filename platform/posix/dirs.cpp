@@ -1,5 +1,6 @@
 #include "platform/dirs.h"
 
+#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -46,6 +47,31 @@ bool SameFile(const std::string& a, const std::string& b) {
 int MakeDirectory(const std::string& path) {
   BeforeChange(Change::MakeDirectory);
   return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+bool IsEmptyDirectory(const std::string& path) {
+  auto found = ResolveName(path);
+  if (!found) return false;
+  DIR* d = ::opendir(found->c_str());
+  if (d == nullptr) return false;
+  bool empty = true;
+  while (const dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") {
+      empty = false;
+      break;
+    }
+  }
+  ::closedir(d);
+  return empty;
+}
+
+int RemoveEmptyDirectory(const std::string& path) {
+  std::string name = ResolveName(path).value_or(path);
+  BeforeChange(Change::Delete);
+  if (::rmdir(name.c_str()) == 0) return 0;
+  // POSIX lets a folder that is not empty answer either way.
+  return errno == EEXIST ? ENOTEMPTY : errno;
 }
 
 int RenameFile(const std::string& from, const std::string& to) {

@@ -199,21 +199,6 @@ int CreateEmpty(const std::string& path, File& out) {
   return 0;
 }
 
-int CreateFreshFile(const std::string& path, File& out) {
-  std::string name = ResolveName(path).value_or(path);
-  struct stat st {};
-  if (lstat(name.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return EISDIR;
-    BeforeChange(Change::Delete);
-    if (::unlink(name.c_str()) != 0 && errno != ENOENT) return errno;
-  }
-  BeforeChange(Change::Create);
-  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  out = File(fd);
-  return 0;
-}
-
 std::optional<std::int64_t> FileLength(const std::string& path) {
   File f;
   if (OpenExisting(path, f) != 0) return std::nullopt;

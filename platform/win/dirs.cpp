@@ -22,6 +22,33 @@ int MakeDirectory(const std::string& path) {
   return CreateDirectoryW(Wide(path).c_str(), nullptr) ? 0 : LastErrno();
 }
 
+bool IsEmptyDirectory(const std::string& path) {
+  auto found = ResolveName(path);
+  if (!found || !IsDirectory(*found)) return false;
+  std::string pattern = *found;
+  if (!pattern.empty() && !win::IsSeparator(static_cast<wchar_t>(pattern.back()))) pattern += '\\';
+  WIN32_FIND_DATAW entry{};
+  HANDLE search = FindFirstFileExW(Wide(pattern + "*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                   nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool empty = true;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") {
+      empty = false;
+      break;
+    }
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  return empty;
+}
+
+int RemoveEmptyDirectory(const std::string& path) {
+  std::string name = ResolveName(path).value_or(path);
+  BeforeChange(Change::Delete);
+  return RemoveDirectoryW(Wide(name).c_str()) ? 0 : LastErrno();
+}
+
 int RenameFile(const std::string& from, const std::string& to) {
   std::string name = ResolveName(from).value_or(from);
   BeforeChange(Change::Rename);

@@ -217,28 +217,6 @@ int CreateEmpty(const std::string& path, File& out) {
   return win::Adopt(h, out);
 }
 
-int CreateFreshFile(const std::string& path, File& out) {
-  std::string name = ResolveName(path).value_or(path);
-  const std::wstring wide = Wide(name);
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    // A link to a folder is a folder entry itself; the link goes, never
-    // what it leads to.
-    const bool link = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !link) return EISDIR;
-    BeforeChange(Change::Delete);
-    BOOL gone = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(wide.c_str()) : DeleteFileW(wide.c_str());
-    if (!gone && GetLastError() != ERROR_FILE_NOT_FOUND) return LastErrno();
-  }
-  // CREATE_NEW fails on anything at the name, a link included, and the
-  // reparse-point flag keeps the open from ever going through one.
-  BeforeChange(Change::Create);
-  HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return LastErrno();
-  return win::Adopt(h, out);
-}
-
 std::optional<std::int64_t> FileLength(const std::string& path) {
   File f;
   if (OpenExisting(path, f) != 0) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <vector>
 
 #include "platform/share.h"
 #include "scratch.h"
@@ -239,6 +240,37 @@ TEST(CommandList, FailedAppendIsCutBackToWholeRecords) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), list);
+}
+
+}  // namespace
+
+namespace {
+
+// A removal takes out every whole record that runs the PPE, as the search
+// compares; everything else stays, byte for byte and in order.
+TEST(CommandList, RecordsTakenOut) {
+  const std::string open = Record("OPEN", "C:\\PCB\\OPEN.PPE");
+  const std::string other = Record("ELSE", "C:\\OTHER\\TAVRIN.PPE");
+  struct Case {
+    const char* what;
+    std::string list, left;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"empty list", "", "", {}},
+      {"none of ours", open + other, open + other, {}},
+      {"one, last", open + Record("SPLIT", PPE), open, {"SPLIT"}},
+      {"two, in other case and without the drive, around another folder's",
+       Record("A", "c:\\doors\\tavrin.ppe") + other + Record("B", "\\DOORS\\TAVRIN.PPE") + open, other + open,
+       {"A", "B"}},
+      {"a record of ours without a name", Record("", PPE), "", {""}},
+      {"trailing blanks do not count", Record("X", PPE + " "), Record("X", PPE + " "), {}},
+      {"a short last block is never taken", open + Record("T", PPE).substr(0, 40), open + Record("T", PPE).substr(0, 40), {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(install::WithoutCommands(c.list, PPE), c.left) << c.what;
+    EXPECT_EQ(install::CommandsRunning(c.list, PPE), c.names) << c.what;
+  }
 }
 
 }  // namespace

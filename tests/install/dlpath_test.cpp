@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "install/config.h"
 #include "scratch.h"
 
 namespace {
@@ -70,6 +71,36 @@ TEST(DownloadList, PresenceAndRewrite) {
   // A host path has no drive letter to leave out.
   EXPECT_FALSE(install::HasDownloadEntry("rv/tavrin/DOWNLOAD/\r\n", "/srv/tavrin/DOWNLOAD/"));
   EXPECT_TRUE(install::HasDownloadEntry("/srv/tavrin/DOWNLOAD/\r\n", "/srv/tavrin/DOWNLOAD/"));
+}
+
+// A removal takes back what the rewrite added: the list rewritten again
+// without the entry is the old one as the rewrite writes lines (trimmed, the
+// empty ones dropped, CR LF); every line that names the entry goes, however
+// it names it, and nothing else does.
+TEST(DownloadList, EntryTakenOut) {
+  auto normal = [](const std::string& list) {
+    std::string out;
+    for (auto line : install::DosTextLines(list)) {
+      install::TrimLineEnd(line);
+      if (!line.empty()) out += line + "\r\n";
+    }
+    return out;
+  };
+  for (const auto& c : LIST_CASES) {
+    if (c.new_list.empty()) continue;
+    EXPECT_EQ(install::WithoutDownloadEntry(c.new_list, ENTRY), normal(c.old_list)) << c.what;
+  }
+  const struct {
+    const char* what;
+    std::string list, left;
+  } cases[] = {
+      {"every spelling of the entry", "c:\\doors\\download\\\r\nC:\\A\\\r\n\\DOORS\\DOWNLOAD\\  \r\n%C:\\X.LST\r\n",
+       "C:\\A\\\r\n%C:\\X.LST\r\n"},
+      {"without its backslash it is another folder", "C:\\DOORS\\DOWNLOAD\r\n", "C:\\DOORS\\DOWNLOAD\r\n"},
+      {"a blank before it makes another line", " C:\\DOORS\\DOWNLOAD\\\r\n", " C:\\DOORS\\DOWNLOAD\\\r\n"},
+      {"only the entry", "C:\\DOORS\\DOWNLOAD\\\r\n", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(install::WithoutDownloadEntry(c.list, ENTRY), c.left) << c.what;
 }
 
 // The same table on the board's files: the new list and its backup byte for

@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "board_tree.h"
+#include "install/remove.h"
 #include "install/run.h"
+#include "install/screenface.h"
 #include "platform/share.h"
 #include "screen/console.h"
 #include "screen/memory_screen.h"
@@ -169,6 +172,41 @@ TEST(SharedBoard, ReadingNodesDoNotStopTheRewrite) {
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
   EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD);
   EXPECT_EQ(board.Release(1), (std::vector<std::string>{DLPATH_LST}));
+}
+
+// A removal rewrites the command list whole under the same hold as the
+// append: while nodes have it open, the removal is refused before the
+// download list or a folder is touched; once they let go, it goes through.
+TEST(SharedBoard, RemovalWaitsForTheCommandListToItself) {
+  BoardTree b;
+  b.s.Write("c/PCB/DLPATH.LST", DLPATH_NEW);
+  b.s.Write("c/PCB/CMD.LST", CMD_LST + RECORD);
+  std::filesystem::create_directories(b.s.root() / "c/DOORS/DOWNLOAD");
+  auto remove = [&b] {
+    // Enter at the PCBOARD.DAT prompt, Y to the question, a key to leave.
+    screen::MemoryScreen keys("\ry\rx");
+    screen::Console con(keys);
+    install::ScreenFace face(con);
+    return install::RunRemoval(face, b.Env());
+  };
+  BoardProcess board({{b.s.Path("c/PCB/CMD.LST"), ShareMode::DenyNone}});
+  ASSERT_TRUE(board.holding());
+  install::Outcome out = remove();
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.final_text, Final("Error!  Could not open C:\\PCB\\CMD.LST for output\r\n  tried " +
+                                  b.s.Path("c/PCB/CMD.LST") + ": Permission denied\r\n\n"));
+  EXPECT_EQ(out.changes, "Nothing was changed.\r\n\n");
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD);
+  EXPECT_FALSE(b.s.Exists("c/PCB/DLPATH.BAK"));
+  EXPECT_TRUE(b.s.Exists("c/DOORS/DOWNLOAD"));
+  EXPECT_EQ(board.Release(1), (std::vector<std::string>{CMD_LST + RECORD}));
+
+  install::Outcome again = remove();
+  EXPECT_EQ(again.status, 0) << again.final_text;
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_LST);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST);
+  EXPECT_FALSE(b.s.Exists("c/DOORS/DOWNLOAD"));
 }
 
 }  // namespace

@@ -246,4 +246,73 @@ TEST(Terminal, NoTerminalIsAClearError) {
                  "input and output are not one\n\nNothing was changed.\n\n[status 1]\n");
 }
 
+// The removal on the screen: the steps, what it found, and its question,
+// answered N (nothing changed, status 1) and Y (the board given back).
+TEST(Terminal, RemovalAsksBeforeItChangesAnything) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed: the run in a real terminal is skipped";
+  const std::string cmd_installed = CMD_LST + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE");
+  const std::vector<std::string> found = {
+      "C:\\DOORS\\DOWNLOAD\\ in C:\\PCB\\DLPATH.LST",
+      "Command SPLIT in C:\\PCB\\CMD.LST",
+      "Folder C:\\DOORS\\USERDATA, empty",
+      "Folder C:\\DOORS\\DOWNLOAD, empty",
+  };
+  for (const char* answer : {"n", "y"}) {
+    SCOPED_TRACE(answer);
+    const bool yes = answer[0] == 'y';
+    BoardTree b;
+    b.s.Write("c/PCB/DLPATH.LST", DLPATH_NEW);
+    b.s.Write("c/PCB/CMD.LST", cmd_installed);
+    std::filesystem::create_directories(b.s.root() / "c/DOORS/USERDATA");
+    std::filesystem::create_directories(b.s.root() / "c/DOORS/DOWNLOAD");
+    std::filesystem::copy_file(VANSTOW_PROGRAM, b.s.root() / "c/DOORS/vanstow",
+                               std::filesystem::copy_options::overwrite_existing);
+    Tmux tmux(b.s.Path("tmux.sock"));
+    tmux.Start("rm", "cd " + b.s.Path("work") + " && DOSDRIVES=C=" + b.s.Path("c") + " " +
+                         b.s.Path("c/DOORS/vanstow") + " --remove; echo \"[status $?]\"; sleep 3600",
+               80, 24);
+    tmux.WaitFor("rm", "Path/filename to a valid PCBOARD.DAT");
+    tmux.Keys("rm", "Enter");
+    auto screen = Lines(tmux.WaitFor("rm", "Remove Tavrin from this board? (Y/N)"));
+    ASSERT_GE(screen.size(), 24u);
+    EXPECT_NE(screen[8].find("│  Checking PCBOARD.DAT          OK"), std::string::npos);
+    EXPECT_NE(screen[9].find("│  Checking CNAME.@@@            OK"), std::string::npos);
+    EXPECT_NE(screen[10].find("│  Checking DLPATH.LST           OK"), std::string::npos);
+    EXPECT_NE(screen[11].find("│  Checking CMD.LST              OK"), std::string::npos);
+    for (std::size_t i = 0; i < found.size(); ++i)
+      EXPECT_NE(screen[13 + i].find("│      " + found[i]), std::string::npos) << screen[13 + i];
+    EXPECT_NE(screen[18].find("│    Remove Tavrin from this board? (Y/N)  N"), std::string::npos) << screen[18];
+    // Nothing is changed while the question stands.
+    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), cmd_installed);
+
+    tmux.Type("rm", answer);
+    tmux.Keys("rm", "Enter");
+    std::vector<std::string> expected;
+    if (yes) {
+      screen = Lines(tmux.WaitFor("rm", "Press <any key> to exit"));
+      ASSERT_EQ(screen.size(), 24u);
+      EXPECT_EQ(screen[23], std::string(15, ' ') + "Removal successful!  Press <any key> to exit");
+      tmux.Keys("rm", "x");
+      expected = {"", "Tavrin Install 1.10", "Removal complete", "",
+                  "Vanstow made the following change(s) to your PCBoard setup:",
+                  "  C:\\DOORS\\DOWNLOAD\\ removed from C:\\PCB\\DLPATH.LST",
+                  "  The old list is kept as C:\\PCB\\DLPATH.BAK",
+                  "  Command SPLIT removed from C:\\PCB\\CMD.LST",
+                  "  The old list is kept as C:\\PCB\\CMD.BAK",
+                  "  Folder C:\\DOORS\\USERDATA removed",
+                  "  Folder C:\\DOORS\\DOWNLOAD removed",
+                  "", "[status 0]"};
+    } else {
+      expected = {"", "Tavrin Install 1.10", "Removal aborted", "", "Nothing was changed.", "", "[status 1]"};
+    }
+    EXPECT_EQ(FinalLines(tmux.WaitFor("rm", "[status ")), expected);
+    EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), yes ? DLPATH_LST : DLPATH_NEW);
+    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), yes ? CMD_LST : cmd_installed);
+    EXPECT_EQ(b.s.Exists("c/PCB/DLPATH.BAK"), yes);
+    EXPECT_EQ(b.s.Exists("c/PCB/CMD.BAK"), yes);
+    EXPECT_EQ(b.s.Exists("c/DOORS/USERDATA"), !yes);
+    EXPECT_EQ(b.s.Exists("c/DOORS/DOWNLOAD"), !yes);
+  }
+}
+
 }  // namespace

@@ -51,9 +51,15 @@ TEST_P(VersionTest, PrintsTheProjectVersion) {
 INSTANTIATE_TEST_SUITE_P(Programs, VersionTest, testing::ValuesIn(kPrograms),
                          [](const auto& row) { return row.param.name; });
 
-// vanstow takes no arguments but these; each is answered without a terminal
-// (the tests run it with none, where the installation itself fails).
-const std::string kUsage = "usage: vanstow [-h | -V]\n";
+// vanstow's options; each wrong command line is refused without a terminal
+// and before anything is touched (the tests run it with none, where the
+// installation itself fails).
+const std::string kUsage =
+    "usage: vanstow [--remove]\n"
+    "       vanstow -y [--command=NAME | --no-command] [PCBOARD.DAT]\n"
+    "       vanstow -y --remove [PCBOARD.DAT]\n"
+    "       vanstow -h | -V\n";
+const std::string kTry = "\nTry 'vanstow --help'.\n";
 
 struct ArgumentCase {
   std::vector<std::string> args;
@@ -68,15 +74,30 @@ TEST(VanstowArguments, AnsweredBeforeTheTerminal) {
       {{"-h"}, 0, kUsage + "\nInstalls Tavrin", ""},
       {{"--help"}, 0, kUsage + "\nInstalls Tavrin", ""},
       {{"--help", "extra"}, 0, kUsage, ""},
+      {{"extra", "--help"}, 0, kUsage, ""},
+      {{"-y", "--remove", "-h"}, 0, kUsage, ""},
       {{"-V"}, 0, version, ""},
       {{"--version"}, 0, version, ""},
-      {{"-x"}, 64, "", "vanstow: unknown option: -x\n" + kUsage},
-      {{"--versio"}, 64, "", "vanstow: unknown option: --versio\n" + kUsage},
-      {{"-hV"}, 64, "", "vanstow: unknown option: -hV\n" + kUsage},
-      {{"C:\\PCB\\PCBOARD.DAT"}, 64, "", "vanstow: unexpected argument: C:\\PCB\\PCBOARD.DAT\n" + kUsage},
-      {{"-"}, 64, "", "vanstow: unexpected argument: -\n" + kUsage},
-      {{"--", "-h"}, 64, "", "vanstow: unexpected argument: -h\n" + kUsage},
-      {{"extra", "--help"}, 64, "", "vanstow: unexpected argument: extra\n" + kUsage},
+      {{"-x"}, 64, "", "vanstow: unknown option '-x'" + kTry},
+      {{"--versio"}, 64, "", "vanstow: unknown option '--versio'" + kTry},
+      {{"-hV"}, 64, "", "vanstow: unknown option '-hV'" + kTry},
+      {{"--yes=1"}, 64, "", "vanstow: unknown option '--yes=1'" + kTry},
+      {{"C:\\PCB\\PCBOARD.DAT"}, 64, "", "vanstow: the PCBOARD.DAT operand goes with --yes" + kTry},
+      {{"--remove", "PCBOARD.DAT"}, 64, "", "vanstow: the PCBOARD.DAT operand goes with --yes" + kTry},
+      {{"-"}, 64, "", "vanstow: the PCBOARD.DAT operand goes with --yes" + kTry},
+      {{"--", "-h"}, 64, "", "vanstow: the PCBOARD.DAT operand goes with --yes" + kTry},
+      {{"-y", "A.DAT", "B.DAT"}, 64, "", "vanstow: unexpected argument 'B.DAT'" + kTry},
+      {{"--command=GET"}, 64, "", "vanstow: --command and --no-command go with --yes" + kTry},
+      {{"--no-command"}, 64, "", "vanstow: --command and --no-command go with --yes" + kTry},
+      {{"-y", "--remove", "--no-command"}, 64, "", "vanstow: --command and --no-command do not go with --remove" + kTry},
+      {{"-y", "--command=A", "--no-command"}, 64, "",
+       "vanstow: the command is told only once (--command or --no-command)" + kTry},
+      {{"-y", "--command"}, 64, "", "vanstow: option '--command' requires an argument" + kTry},
+      {{"-y", "--command="}, 64, "", "vanstow: invalid command name '': it has 1 to 8 characters and no blanks" + kTry},
+      {{"-y", "--command=TOOLONGER"}, 64, "",
+       "vanstow: invalid command name 'TOOLONGER': it has 1 to 8 characters and no blanks" + kTry},
+      {{"-y", "--command", "A B"}, 64, "",
+       "vanstow: invalid command name 'A B': it has 1 to 8 characters and no blanks" + kTry},
   };
   for (const ArgumentCase& c : cases) {
     Scratch dir;

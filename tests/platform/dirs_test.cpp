@@ -49,6 +49,37 @@ TEST_F(DirsTest, MakeDirectoryReportsFailure) {
   EXPECT_EQ(plat::MakeDirectory(P("no/such")), ENOENT);
 }
 
+// A folder goes only while it is empty (a hidden file counts); its name is
+// matched regardless of case; what holds anything stays as it is.
+TEST_F(DirsTest, RemoveEmptyDirectoryOnlyWhenEmpty) {
+  fs::create_directory(root_ / "Empty");
+  fs::create_directory(root_ / "full");
+  fs::create_directory(root_ / "hidden");
+  fs::create_directory(root_ / "nested");
+  fs::create_directory(root_ / "nested" / "inner");
+  Write("full/BIG.ZIP", "x");
+  Write("hidden/.keep", "");
+  Write("plain", "a file");
+  EXPECT_TRUE(plat::IsEmptyDirectory(P("EMPTY")));
+  EXPECT_FALSE(plat::IsEmptyDirectory(P("full")));
+  EXPECT_FALSE(plat::IsEmptyDirectory(P("hidden")));
+  EXPECT_FALSE(plat::IsEmptyDirectory(P("nested")));
+  EXPECT_FALSE(plat::IsEmptyDirectory(P("plain")));
+  EXPECT_FALSE(plat::IsEmptyDirectory(P("none")));
+
+  EXPECT_EQ(plat::RemoveEmptyDirectory(P("full")), ENOTEMPTY);
+  EXPECT_EQ(plat::RemoveEmptyDirectory(P("hidden")), ENOTEMPTY);
+  EXPECT_EQ(plat::RemoveEmptyDirectory(P("nested")), ENOTEMPTY);
+  EXPECT_EQ(Read("full/BIG.ZIP"), "x");
+  EXPECT_TRUE(fs::exists(root_ / "hidden/.keep"));
+  EXPECT_TRUE(fs::is_directory(root_ / "nested/inner"));
+  EXPECT_EQ(plat::RemoveEmptyDirectory(P("EMPTY")), 0);
+  EXPECT_FALSE(fs::exists(root_ / "Empty"));
+  EXPECT_EQ(plat::RemoveEmptyDirectory(P("none")), ENOENT);
+  EXPECT_NE(plat::RemoveEmptyDirectory(P("plain")), 0);
+  EXPECT_EQ(Read("plain"), "a file");
+}
+
 TEST_F(DirsTest, RenameReplacesAndResolvesTheSource) {
   Write("list.lst", "old");
   Write("LIST.BAK", "stale");

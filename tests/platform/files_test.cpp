@@ -16,6 +16,7 @@
 
 #include "platform/changehook.h"
 #include "platform/fileinfo.h"
+#include "platform/share.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST(CreateEmpty, ReplacesTheFileInAnyCase) {
 // A fresh file replaces what answers to the name (in any case) by a new
 // file of its own: another name of the old file keeps the old bytes, and a
 // link at the name goes without what it points to being touched.
-TEST(CreateFreshFile, ReplacesTheNameNotTheFile) {
+TEST(CreateFresh, ReplacesTheNameNotTheFile) {
   const struct {
     const char* what;
     bool hard_link, symbolic_link;
@@ -117,7 +118,7 @@ TEST(CreateFreshFile, ReplacesTheNameNotTheFile) {
     else
       fs::rename(t.dir / "OTHER", t.dir / "data.zip");
     plat::File f;
-    ASSERT_EQ(plat::CreateFreshFile((t.dir / "DATA.ZIP").string(), f), 0);
+    ASSERT_EQ(plat::CreateFresh((t.dir / "DATA.ZIP").string(), plat::ShareMode::DenyNone, f), 0);
     ASSERT_EQ(f.WriteAll("new", 3), 0);
     ASSERT_EQ(f.Close(), 0);
     EXPECT_EQ(fs::symlink_status(t.dir / "data.zip").type(), fs::file_type::regular);
@@ -129,37 +130,6 @@ TEST(CreateFreshFile, ReplacesTheNameNotTheFile) {
       EXPECT_EQ(old, "old contents");
     }
   }
-}
-
-// What another program puts at the name between the removal of the old file
-// and the creation (the hook runs just before the creation) is never
-// written through: the creation fails with EEXIST.
-#ifndef _WIN32
-std::string g_plant_at, g_plant_to;
-void PlantALink(plat::Change what) {
-  if (what == plat::Change::Create) fs::create_symlink(g_plant_to, g_plant_at);
-}
-#endif
-
-TEST(CreateFreshFile, ALinkPlantedBeforeTheCreationIsNotFollowed) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the C++ library makes no symbolic link on Windows";
-#else
-  TempDir t;
-  t.Touch("DATA.ZIP", "old download");
-  t.Touch("VICTIM", "precious");
-  g_plant_at = (t.dir / "DATA.ZIP").string();
-  g_plant_to = (t.dir / "VICTIM").string();
-  plat::File f;
-  plat::SetChangeHook(PlantALink);
-  int err = plat::CreateFreshFile((t.dir / "DATA.ZIP").string(), f);
-  plat::SetChangeHook(nullptr);
-  EXPECT_EQ(err, EEXIST);
-  EXPECT_FALSE(f.is_open());
-  std::ifstream in(t.dir / "VICTIM", std::ios::binary);
-  std::string victim((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(victim, "precious");
-#endif
 }
 
 // The free space is what an unprivileged user may still write: on a file

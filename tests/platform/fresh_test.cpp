@@ -99,18 +99,20 @@ void PlantLink(plat::Change what) {
 }
 
 TEST(CreateFresh, ALinkPlantedBeforeTheCreationIsNotFollowed) {
-  Folder f;
-  g_folder = &f;
-  Write(f / "victim", "keep me");
-  Write(f / "NEW", "old");
-  plat::SetChangeHook(PlantLink);
-  plat::File out;
-  int err = plat::CreateFresh(f / "NEW", plat::ShareMode::DenyReadWrite, out);
-  plat::SetChangeHook(nullptr);
-  EXPECT_EQ(err, EEXIST);
-  EXPECT_FALSE(out.is_open());
-  EXPECT_EQ(Read(f / "victim"), "keep me");
-  EXPECT_TRUE(fs::is_symlink(f / "NEW"));
+  for (auto mode : {plat::ShareMode::DenyNone, plat::ShareMode::DenyReadWrite}) {
+    Folder f;
+    g_folder = &f;
+    Write(f / "victim", "keep me");
+    Write(f / "NEW", "old");
+    plat::SetChangeHook(PlantLink);
+    plat::File out;
+    int err = plat::CreateFresh(f / "NEW", mode, out);
+    plat::SetChangeHook(nullptr);
+    EXPECT_EQ(err, EEXIST);
+    EXPECT_FALSE(out.is_open());
+    EXPECT_EQ(Read(f / "victim"), "keep me");
+    EXPECT_TRUE(fs::is_symlink(f / "NEW"));
+  }
 }
 
 TEST(CreateFresh, AFileAnotherHoldsIsLeftToIt) {
