@@ -19,9 +19,12 @@
 #include "combine/crc32.h"
 #include "combine/guard.h"
 #include "combine/partcheck.h"
+#include "platform/consoletext.h"
 #include "platform/copy.h"
+#include "platform/dirs.h"
 #include "platform/fileinfo.h"
 #include "platform/files.h"
+#include "platform/operand.h"
 #include "platform/runlock.h"
 #include "platform/share.h"
 #include "platform/signals.h"
@@ -66,13 +69,13 @@ class ProgressLine {
     if (!on_ || length <= 0) return;
     int percent = static_cast<int>(copied * 100 / length);
     if (percent == shown_) return;
-    std::printf("%3d%%\b\b\b\b", percent);
+    plat::Print("%3d%%\b\b\b\b", percent);
     shown_ = percent;
   }
 
   void Clear() {
     if (shown_ < 0) return;
-    std::printf("    \b\b\b\b");
+    plat::Print("    \b\b\b\b");
     shown_ = -1;
   }
 
@@ -83,39 +86,39 @@ class ProgressLine {
 
 // The closing lines of every report: which part, and where it lies.
 void PartLines(int n, const PartEntry& e) {
-  std::printf("   part: %d\n", n);
-  std::printf(" offset: %ld\n", static_cast<long>(e.offset));
-  std::printf(" length: %ld\n", static_cast<long>(e.length));
+  plat::Print("   part: %d\n", n);
+  plat::Print(" offset: %ld\n", static_cast<long>(e.offset));
+  plat::Print(" length: %ld\n", static_cast<long>(e.length));
 }
 
 void MissingReport(int n, const std::string& FPart, const ControlFile& ctl, const PartEntry& e) {
-  std::printf("\n\nPart %d (%s) is missing!\n", n, Printable(FPart).c_str());
-  std::printf("Please locate and place in this directory\n");
-  std::printf("or redownload part:\n");
-  std::printf("   file: %s\n", Printable(ctl.FName).c_str());
+  plat::Print("\n\nPart %d (%s) is missing!\n", n, Printable(FPart).c_str());
+  plat::Print("Please locate and place in this directory\n");
+  plat::Print("or redownload part:\n");
+  plat::Print("   file: %s\n", Printable(ctl.FName).c_str());
   PartLines(n, e);
 }
 
 void WrongSizeReport(int n, const std::string& FPart, const PartEntry& e, std::int64_t actual) {
-  std::printf("\n\nPart %d (%s) is improper size!\n", n, Printable(FPart).c_str());
-  std::printf("expected size: %ld\n", static_cast<long>(e.length));
-  std::printf("  actual size: %" PRId64 "\n\n", actual);
-  std::printf("Please redownload part:\n");
+  plat::Print("\n\nPart %d (%s) is improper size!\n", n, Printable(FPart).c_str());
+  plat::Print("expected size: %ld\n", static_cast<long>(e.length));
+  plat::Print("  actual size: %" PRId64 "\n\n", actual);
+  plat::Print("Please redownload part:\n");
   PartLines(n, e);
 }
 
 void BadCrcReport(int n, const PartEntry& e) {
-  std::printf("\n\nPart %d failed CRC check!\n", n);
-  std::printf("\nPlease redownload part:\n");
+  plat::Print("\n\nPart %d failed CRC check!\n", n);
+  plat::Print("\nPlease redownload part:\n");
   PartLines(n, e);
 }
 
 void UnreadableReport(int n, const std::string& FPart, int err) {
-  std::printf("\n\nPart %d (%s) could not be read: %s\n", n, Printable(FPart).c_str(), plat::ErrorText(err).c_str());
+  plat::Print("\n\nPart %d (%s) could not be read: %s\n", n, Printable(FPart).c_str(), plat::ErrorText(err).c_str());
 }
 
 void NotUsableReport(int n, const std::string& FPart, plat::FileInfo::Kind kind) {
-  std::printf("\n\nPart %d (%s) is not a usable part: it is %s, not an ordinary file.\n", n,
+  plat::Print("\n\nPart %d (%s) is not a usable part: it is %s, not an ordinary file.\n", n,
               Printable(FPart).c_str(), plat::KindText(kind));
 }
 
@@ -141,9 +144,9 @@ void ListOtherBadParts(const ControlFile& ctl, int k) {
     std::string FPart = combine::PartName(ctl.FName, n);
     PartState s = combine::CheckPart(FPart, e);
     if (s.kind == PartState::kGood) continue;
-    if (!any) std::printf("\nOther parts to fetch again:\n");
+    if (!any) plat::Print("\nOther parts to fetch again:\n");
     any = true;
-    std::printf("   part %d (%s): %s\n", n, Printable(FPart).c_str(), combine::Describe(s, e).c_str());
+    plat::Print("   part %d (%s): %s\n", n, Printable(FPart).c_str(), combine::Describe(s, e).c_str());
   }
 }
 
@@ -166,26 +169,26 @@ int CheckTarget(const std::string& control, const ControlFile& ctl) {
   std::string target = Printable(ctl.FName);
   plat::FileInfo there = plat::Inspect(ctl.FName, false);
   if (there.kind == plat::FileInfo::kLink) {
-    std::printf("%s is a symbolic link; Mendrix does not write through it.\nNothing was changed.\n", target.c_str());
+    plat::Print("%s is a symbolic link; Mendrix does not write through it.\nNothing was changed.\n", target.c_str());
     return kBadControlFile;
   }
   if (there.kind != plat::FileInfo::kMissing && there.kind != plat::FileInfo::kRegular &&
       there.kind != plat::FileInfo::kFolder) {
-    std::printf("%s is %s, not an ordinary file.\nNothing was changed.\n", target.c_str(), plat::KindText(there.kind));
+    plat::Print("%s is %s, not an ordinary file.\nNothing was changed.\n", target.c_str(), plat::KindText(there.kind));
     return kBadControlFile;
   }
   if (there.kind == plat::FileInfo::kRegular) {
     // Another name for the control file or a part (a hard link, another
     // letter case) would be emptied by the creation of the target.
     if (plat::SameFile(there, plat::Inspect(control, true))) {
-      std::printf("%s is the same file as the control file %s.\nNothing was changed.\n", target.c_str(),
+      plat::Print("%s is the same file as the control file %s.\nNothing was changed.\n", target.c_str(),
                   Printable(control).c_str());
       return kBadControlFile;
     }
     for (int n = 1; n <= ctl.Parts; ++n) {
       std::string FPart = combine::PartName(ctl.FName, n);
       if (plat::SameFile(there, plat::Inspect(FPart, true))) {
-        std::printf("%s is the same file as part %d (%s).\nNothing was changed.\n", target.c_str(), n,
+        plat::Print("%s is the same file as part %d (%s).\nNothing was changed.\n", target.c_str(), n,
                     Printable(FPart).c_str());
         return kBadControlFile;
       }
@@ -199,7 +202,7 @@ int CheckTarget(const std::string& control, const ControlFile& ctl) {
   std::int64_t needed = total > given_back ? total - given_back : 0;
   auto free = plat::FreeSpace(".");
   if (free && needed > *free) {
-    std::printf("Not enough space for %s: %" PRId64 " bytes are needed, %" PRId64 " are free.\nNothing was changed.\n",
+    plat::Print("Not enough space for %s: %" PRId64 " bytes are needed, %" PRId64 " are free.\nNothing was changed.\n",
                 target.c_str(), needed, *free);
     return kIoError;
   }
@@ -211,10 +214,10 @@ int CheckTarget(const std::string& control, const ControlFile& ctl) {
 [[noreturn]] void Interrupted(int sig, plat::File& Out, const ControlFile& ctl, int passed, std::int64_t passed_end) {
   int err = 0;
   if (combine::CutBackTo(Out, passed_end, err) == combine::CutBack::kShorter)
-    std::printf("\n\nInterrupted: %s was cut short by another program and is left as it is; no part was deleted.\n",
+    plat::Print("\n\nInterrupted: %s was cut short by another program and is left as it is; no part was deleted.\n",
                 Printable(ctl.FName).c_str());
   else
-    std::printf("\n\nInterrupted: %s cut back to the parts that passed (%d of %d); no part was deleted.\n",
+    plat::Print("\n\nInterrupted: %s cut back to the parts that passed (%d of %d); no part was deleted.\n",
                 Printable(ctl.FName).c_str(), passed, static_cast<int>(ctl.Parts));
   std::fflush(stdout);
   plat::EndBySignal(sig);
@@ -245,23 +248,23 @@ Copied CopyPart(int n, const std::string& FPart, const ControlFile& ctl, const P
     case combine::AppendResult::kStopped:
       return Copied::kStopped;
     case combine::AppendResult::kShortPart:
-      std::printf("\n\nPart %d (%s) became shorter while it was copied.\n", n, part.c_str());
+      plat::Print("\n\nPart %d (%s) became shorter while it was copied.\n", n, part.c_str());
       break;
     case combine::AppendResult::kGrewPart:
-      std::printf("\n\nPart %d (%s) became longer while it was copied.\n", n, part.c_str());
+      plat::Print("\n\nPart %d (%s) became longer while it was copied.\n", n, part.c_str());
       break;
     case combine::AppendResult::kReadError:
       UnreadableReport(n, FPart, r.err);
       break;
     case combine::AppendResult::kWriteError:
-      std::printf("\n\nCould not write part %d to %s: %s\n", n, Printable(ctl.FName).c_str(),
+      plat::Print("\n\nCould not write part %d to %s: %s\n", n, Printable(ctl.FName).c_str(),
                   plat::ErrorText(r.err).c_str());
       return Copied::kWriteFailed;
     case combine::AppendResult::kTargetChanged:
-      std::printf("\n\n%s was cut short by another program while part %d went in.\n", Printable(ctl.FName).c_str(), n);
+      plat::Print("\n\n%s was cut short by another program while part %d went in.\n", Printable(ctl.FName).c_str(), n);
       return Copied::kWriteFailed;
     case combine::AppendResult::kNoMemory:
-      std::printf("\n\nNot enough memory to copy part %d (%s).\n", n, part.c_str());
+      plat::Print("\n\nNot enough memory to copy part %d (%s).\n", n, part.c_str());
       return Copied::kWriteFailed;
   }
   return Copied::kBadPart;
@@ -274,7 +277,7 @@ bool DeleteParts(const std::string& control, const ControlFile& ctl) {
   auto remove = [&](const std::string& name) {
     int err = plat::Delete(name);
     if (err == 0 || err == ENOENT) return;  // an empty part may never have been there
-    std::printf("\nCould not delete %s: %s", Printable(name).c_str(), plat::ErrorText(err).c_str());
+    plat::Print("\nCould not delete %s: %s", Printable(name).c_str(), plat::ErrorText(err).c_str());
     all = false;
   };
   remove(control);
@@ -291,11 +294,11 @@ int CutBackAfterBadPart(plat::File& Out, const ControlFile& ctl, std::int64_t pa
   switch (combine::CutBackTo(Out, passed_end, err)) {
     case combine::CutBack::kDone: return kPartBadCrc;
     case combine::CutBack::kShorter:
-      std::printf("\n%s was cut short by another program meanwhile; it is left as it is.\n", Printable(ctl.FName).c_str());
+      plat::Print("\n%s was cut short by another program meanwhile; it is left as it is.\n", Printable(ctl.FName).c_str());
       return kIoError;
     case combine::CutBack::kFailed: break;
   }
-  std::printf("\nCould not cut %s back to the parts that passed: %s\n", Printable(ctl.FName).c_str(),
+  plat::Print("\nCould not cut %s back to the parts that passed: %s\n", Printable(ctl.FName).c_str(),
               plat::ErrorText(err).c_str());
   return kIoError;
 }
@@ -306,19 +309,19 @@ int CutBackAfterBadPart(plat::File& Out, const ControlFile& ctl, std::int64_t pa
 int ReadyToDelete(const std::string& target, const plat::FileInfo& built, std::int64_t length) {
   std::string why = combine::WhyNotTheBuiltTarget(target, built, length);
   if (!why.empty()) {
-    std::printf("\n%s.\nNothing was deleted.\n", why.c_str());
+    plat::Print("\n%s.\nNothing was deleted.\n", why.c_str());
     return kIoError;
   }
   // On the disk itself before the only other copy of its bytes goes.
   if (int err = plat::SyncToDisk(target)) {
-    std::printf("\nCould not put %s on the disk: %s\nNothing was deleted.\n", Printable(target).c_str(),
+    plat::Print("\nCould not put %s on the disk: %s\nNothing was deleted.\n", Printable(target).c_str(),
                 plat::ErrorText(err).c_str());
     return kIoError;
   }
   // Status 6 says that nothing was deleted: a report that cannot reach its
   // reader stops the run here, before the first deletion.
   if (int err = combine::ReportDelivered(stdout)) {
-    std::fputs(combine::ReportFailedLine(err, "nothing was deleted").c_str(), stderr);
+    plat::PutText(stderr, combine::ReportFailedLine(err, "nothing was deleted"));
     return kIoError;
   }
   return kBuilt;
@@ -327,11 +330,11 @@ int ReadyToDelete(const std::string& target, const plat::FileInfo& built, std::i
 // Asks whether to delete the parts; true for an answer starting with y or Y.
 bool AskToDelete() {
   const char* question = "\nShould Mendrix delete the parts now? ";
-  std::printf("%s", question);
+  plat::Print("%s", question);
   std::fflush(stdout);
   // Output to a file or a pipe while someone sits at the keyboard: show the
   // question where it can be seen.
-  if (!plat::IsTerminal(stdout) && plat::IsTerminal(stdin)) std::fprintf(stderr, "%s", question + 1);
+  if (!plat::IsTerminal(stdout) && plat::IsTerminal(stdin)) plat::PrintTo(stderr, "%s", question + 1);
   std::string answer;
   plat::ReadInputLine(answer);
   char response = answer.empty() ? '\0' : answer[0];
@@ -341,16 +344,16 @@ bool AskToDelete() {
 // The run, in the current folder; control is the control file to use, or
 // empty to take the first *.CTL here.  deleted tells whether anything was.
 int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
-  std::printf("\nMendrix\n\n");
+  plat::Print("\nMendrix\n\n");
 
   if (control.empty()) {
     std::vector<std::string> found = plat::FindAll(".", "*.CTL");
     if (found.empty()) {
-      std::printf("No control file found in this directory.\n\n");
+      plat::Print("No control file found in this directory.\n\n");
       return kNoControlFile;
     }
     control = found.front();
-    if (found.size() > 1) std::printf("Using %s (%zu control files here)\n", Printable(control).c_str(), found.size());
+    if (found.size() > 1) plat::Print("Using %s (%zu control files here)\n", Printable(control).c_str(), found.size());
   }
 
   std::string bytes, why;
@@ -360,31 +363,31 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
   // this download.
   plat::File hold;
   if ((err = plat::HoldForRun(control, hold)) == EBUSY) {
-    std::printf("Another run of Mendrix is working on %s.\nNothing was changed.\n", Printable(control).c_str());
+    plat::Print("Another run of Mendrix is working on %s.\nNothing was changed.\n", Printable(control).c_str());
     return kBusy;
   }
   if (err != 0 || !ReadControlBytes(hold, bytes, err)) {
-    std::printf("Could not read the control file %s: %s\n", Printable(control).c_str(), plat::ErrorText(err).c_str());
+    plat::Print("Could not read the control file %s: %s\n", Printable(control).c_str(), plat::ErrorText(err).c_str());
     return kBadControlFile;
   }
   if (!combine::ReadControlFile(bytes, ctl, why)) {
-    std::printf("The control file %s is not usable, %s.\nNothing was changed.\n", Printable(control).c_str(),
+    plat::Print("The control file %s is not usable, %s.\nNothing was changed.\n", Printable(control).c_str(),
                 Printable(why).c_str());
     return kBadControlFile;
   }
   if (combine::SameDosName(ctl.FName, control)) {
-    std::printf("The control file %s names itself as the file to build.\nNothing was changed.\n",
+    plat::Print("The control file %s names itself as the file to build.\nNothing was changed.\n",
                 Printable(control).c_str());
     return kBadControlFile;
   }
   if (int refused = CheckTarget(control, ctl)) return refused;
 
-  std::printf("Building %s (%d parts):\n", Printable(ctl.FName).c_str(), static_cast<int>(ctl.Parts));
+  plat::Print("Building %s (%d parts):\n", Printable(ctl.FName).c_str(), static_cast<int>(ctl.Parts));
 
   plat::CatchStopSignals();
   plat::File Out;
   if ((err = plat::CreateFresh(ctl.FName, plat::ShareMode::DenyNone, Out)) != 0) {
-    std::printf("Could not create %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
+    plat::Print("Could not create %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
     return kIoError;
   }
 
@@ -398,7 +401,7 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
   std::int64_t passed_end = 0;
   for (int n = 1; n <= ctl.Parts; ++n) {
     if (int sig = plat::StopSignal()) Interrupted(sig, Out, ctl, passed, passed_end);
-    std::printf("Loading part %d...", n);
+    plat::Print("Loading part %d...", n);
     std::fflush(stdout);
     const PartEntry& e = ctl.entries[static_cast<std::size_t>(n - 1)];
     std::string FPart = combine::PartName(ctl.FName, n);
@@ -425,7 +428,7 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
       ListOtherBadParts(ctl, n);
       return status;
     }
-    std::printf(" done.\n");
+    plat::Print(" done.\n");
     ++passed;
     passed_end += e.length;
   }
@@ -434,10 +437,10 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
 
   plat::FileInfo built = plat::InspectOpen(Out);
   if ((err = Out.Close()) != 0) {
-    std::printf("\nCould not finish writing %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
+    plat::Print("\nCould not finish writing %s: %s\n", Printable(ctl.FName).c_str(), plat::ErrorText(err).c_str());
     return kIoError;
   }
-  std::printf("\n%s built successfully!\n", Printable(ctl.FName).c_str());
+  plat::Print("\n%s built successfully!\n", Printable(ctl.FName).c_str());
 
   bool yes = answer == CommandLine::kAsk ? AskToDelete() : answer == CommandLine::kYes;
   int status = kBuilt;
@@ -445,40 +448,41 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
     if (int refused = ReadyToDelete(ctl.FName, built, passed_end)) return refused;
     deleted = true;
     if (DeleteParts(control, ctl))
-      std::printf("\nYou can also safely delete MENDRIX.EXE now.");
+      plat::Print("\nYou can also safely delete MENDRIX.EXE now.");
     else
       status = kNotDeleted;
   } else {
-    std::printf("\nYou can safely delete the parts, control file, and MENDRIX.EXE now.");
+    plat::Print("\nYou can safely delete the parts, control file, and MENDRIX.EXE now.");
   }
-  std::printf("\nExiting Mendrix\n");
+  plat::Print("\nExiting Mendrix\n");
   return status;
 }
 
 // Goes to the folder or the control file named on the command line; control
-// is then the control file's name in it, or empty for a folder.
-bool EnterOperand(const std::string& operand, std::string& control) {
+// is then the control file's name in it, or empty for a folder.  The operand
+// is read as the host's shell hands it over (plat::OperandPath): on Windows
+// "D:ROOT.CTL" is in D:'s current folder, and "...\My Downloads\"" the folder.
+bool EnterOperand(const std::string& given, std::string& control) {
+  const std::string operand = plat::OperandPath(given);
   plat::FileInfo info = plat::Inspect(operand, true);
   int err = 0;
   if (info.kind == plat::FileInfo::kFolder) {
     err = plat::ChangeDirectory(operand);
   } else if (info.kind == plat::FileInfo::kRegular) {
-#ifdef _WIN32
-    auto slash = operand.find_last_of("/\\");  // either separator on Windows
-#else
-    auto slash = operand.rfind('/');
-#endif
+    auto slash = operand.find_last_of(plat::kHostSeparators);
     control = slash == std::string::npos ? operand : operand.substr(slash + 1);
-    if (slash != std::string::npos) err = plat::ChangeDirectory(slash == 0 ? "/" : operand.substr(0, slash));
+    // The folder keeps its separator when it is a root ("/", "C:\").
+    const bool root = slash == 0 || (slash == 2 && operand[1] == ':');
+    if (slash != std::string::npos) err = plat::ChangeDirectory(operand.substr(0, root ? slash + 1 : slash));
   } else if (info.kind == plat::FileInfo::kMissing) {
     err = info.err;
   } else {
-    std::fprintf(stderr, "mendrix: %s is %s, neither a folder nor a control file\n", Printable(operand).c_str(),
-                 plat::KindText(info.kind));
+    plat::PrintTo(stderr, "mendrix: %s is %s, neither a folder nor a control file\n", Printable(given).c_str(),
+                  plat::KindText(info.kind));
     return false;
   }
   if (err != 0) {
-    std::fprintf(stderr, "mendrix: %s: %s\n", Printable(operand).c_str(), plat::ErrorText(err).c_str());
+    plat::PrintTo(stderr, "mendrix: %s: %s\n", Printable(given).c_str(), plat::ErrorText(err).c_str());
     return false;
   }
   return true;
@@ -495,27 +499,27 @@ int main(int argc, char** argv) {
   bool deleted = false;
   std::string control;
   if (!cl.error.empty()) {
-    std::fprintf(stderr, "mendrix: %s\n%s", Printable(cl.error).c_str(), combine::kUsage);
+    plat::PrintTo(stderr, "mendrix: %s\n%s", Printable(cl.error).c_str(), combine::kUsage);
     return kUsage;
   }
   if (cl.help) {
-    std::fputs(combine::kUsage, stdout);
+    plat::PutText(stdout, combine::kUsage);
   } else if (cl.version) {
-    std::printf("mendrix %s\n", plat::kVersion);
+    plat::Print("mendrix %s\n", plat::kVersion);
   } else if (cl.has_operand && !EnterOperand(cl.operand, control)) {
     return kUsage;
   } else {
     try {
       status = Run(control, cl.answer, deleted);
     } catch (const std::bad_alloc&) {
-      std::printf("\n\nNot enough memory to go on; nothing was deleted.\n");
+      plat::Print("\n\nNot enough memory to go on; nothing was deleted.\n");
       status = kIoError;
     }
   }
   if (int err = combine::ReportDelivered(stdout)) {
     // Once parts are gone, status 6 ("nothing deleted") would be untrue.
     if (deleted)
-      std::fputs(combine::ReportFailedLine(err, "the run had already deleted the parts").c_str(), stderr);
+      plat::PutText(stderr, combine::ReportFailedLine(err, "the run had already deleted the parts"));
     else if (status == kBuilt)
       return kIoError;
   }

@@ -15,6 +15,7 @@
 
 #include "lookup/index.h"
 #include "lookup/result.h"
+#include "platform/consoletext.h"
 #include "platform/dirs.h"
 #include "platform/dospath.h"
 #include "platform/emulator.h"
@@ -24,9 +25,7 @@
 
 namespace {
 
-bool WriteConsole(std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-}
+bool WriteConsole(std::string_view text) { return plat::PutText(stdout, text) == 0; }
 
 // Replaces the result file with `bytes`, shut to everyone else while it is
 // written; 0 or an errno value.  The file is made fresh: whatever stood

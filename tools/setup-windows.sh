@@ -3,13 +3,14 @@
 # thread model), wine, and the two libraries built for Windows from Debian's
 # own sources into build/windows-deps/prefix (libdeflate from its source
 # package, GoogleTest from /usr/src/googletest).  Safe to run again: what is
-# already there is not fetched or built again.
+# already there is not fetched or built again.  tmux runs the console
+# tests; mandoc makes the ZIP's manual pages.
 #
 # Called as `bash tools/setup.sh windows`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-need=(cmake make pkg-config dpkg-dev g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev)
+need=(cmake make pkg-config dpkg-dev g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev tmux mandoc)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

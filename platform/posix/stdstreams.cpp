@@ -1,5 +1,7 @@
 #include "platform/stdstreams.h"
 
+#include "platform/consoletext.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,6 +32,11 @@ void GuardStandardStreams() {
 
 int PutHostLines(std::FILE* stream, const std::string& text) {
   if (std::fputs(text.c_str(), stream) < 0 || std::fflush(stream) != 0) return errno;
+  return 0;
+}
+
+int PutText(std::FILE* stream, std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stream) != text.size()) return errno != 0 ? errno : EIO;
   return 0;
 }
 

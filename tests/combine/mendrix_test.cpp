@@ -20,6 +20,9 @@
 #include <sstream>
 
 #include "fixture.h"
+#ifdef _WIN32
+#include "win/process.h"
+#endif
 #include "mendrix_text.h"
 #include "combine/append.h"
 #include "combine/crc32.h"
@@ -478,6 +481,45 @@ TEST(Mendrix, ControlFileNamedTheWindowsWay) {
     EXPECT_EQ(r.out, Success("B.ZIP", 1, true));
     EXPECT_EQ(ListFolder(dir / "sub"), (std::vector<std::string>{"A.001", "A.CTL", "B.ZIP"}));
     EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"sub"});
+  }
+}
+
+// A control file or a folder named as a Windows caller's shell hands it
+// over: relative to the current folder of a drive other than the one the
+// run starts on ("C:B.CTL", "C:"), which that shell keeps for each drive; the
+// run goes to that folder and leaves nothing where it started.
+TEST(Mendrix, DriveRelativeOperandFromAnotherDrive) {
+  for (bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "the drive alone" : "a control file on the drive");
+    Scratch dir;
+    wintest::ScratchElsewhere start(dir.path().string());
+    if (start.path().empty()) GTEST_SKIP() << "needs a second drive with a folder tmp (wine's Z:)";
+    std::filesystem::create_directories(dir / "sub");
+    Lay(dir / "sub", Split("B.ZIP", "bbbb", {4}), "B.CTL");
+    const std::string drive = dir.path().string().substr(0, 2);
+    wintest::DriveFolder current(drive, (dir / "sub").string());
+    auto r = RunIn(start.path(), kMendrix, "n\n", {folder ? drive : drive + "b.ctl"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Success("B.ZIP", 1, false));
+    EXPECT_EQ(ReadFile(dir / "sub" / "B.ZIP"), "bbbb");
+    EXPECT_EQ(ListFolder(start.path()), std::vector<std::string>{});
+  }
+}
+
+// A quoted folder that ends in '\' ("...\My Downloads\"") reaches the program
+// with a '"' at the end in place of the '\' (cmd, PowerShell 5.1): read as
+// the folder, nothing made beside it.
+TEST(Mendrix, FolderWithAStrayQuote) {
+  for (bool absolute : {false, true}) {
+    SCOPED_TRACE(absolute ? "from the drive's root" : "relative");
+    Scratch dir;
+    std::filesystem::create_directories(dir / "My Downloads");
+    Lay(dir / "My Downloads", Split("B.ZIP", "bbbb", {4}), "B.CTL");
+    std::string operand = (absolute ? (dir / "My Downloads").string() : "My Downloads") + "\"";
+    auto r = RunIn(dir.path(), kMendrix, "n\n", {"-n", operand});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / "My Downloads" / "B.ZIP"), "bbbb");
+    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"My Downloads"});
   }
 }
 #endif

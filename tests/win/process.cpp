@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <filesystem>
+
 #include <optional>
 #include <thread>
 
@@ -177,6 +179,51 @@ std::string SelfPath() {
   std::string out(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, buf.data(), static_cast<int>(buf.size()), out.data(), n, nullptr, nullptr);
   return out;
+}
+
+DriveFolder::DriveFolder(const std::string& drive, const std::string& folder) : name_("=" + drive) {
+  std::wstring name = Wide(name_);
+  DWORD n = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
+  if (n > 0) {
+    std::wstring old(n, L'\0');
+    old.resize(GetEnvironmentVariableW(name.c_str(), old.data(), n));
+    std::string utf8(old.size() * 3, '\0');
+    utf8.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, old.data(), static_cast<int>(old.size()),
+                                                             utf8.data(), static_cast<int>(utf8.size()), nullptr,
+                                                             nullptr)));
+    old_ = utf8;
+  }
+  SetEnvironmentVariableW(name.c_str(), Wide(folder).c_str());
+}
+
+DriveFolder::~DriveFolder() {
+  SetEnvironmentVariableW(Wide(name_).c_str(), old_ ? Wide(*old_).c_str() : nullptr);
+}
+
+ScratchElsewhere::ScratchElsewhere(const std::string& path) {
+  const DWORD drives = GetLogicalDrives();
+  for (char letter = 'Z'; letter >= 'C'; --letter) {
+    if ((drives & (1u << (letter - 'A'))) == 0 || (path.size() >= 2 && path[1] == ':' && (path[0] & ~0x20) == letter))
+      continue;
+    const std::string root = std::string(1, letter) + ":\\tmp";
+    const DWORD attributes = GetFileAttributesW(Wide(root).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) continue;
+    for (unsigned n = 0; n < 1000; ++n) {
+      std::string dir = root + "\\tavrin-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n);
+      if (CreateDirectoryW(Wide(dir).c_str(), nullptr)) {
+        dir_ = dir;
+        return;
+      }
+      if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+  }
+}
+
+ScratchElsewhere::~ScratchElsewhere() {
+  if (dir_.empty()) return;
+  // Whatever a failing test left in it goes with it.
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(Wide(dir_)), ignored);
 }
 
 }  // namespace wintest

@@ -42,6 +42,36 @@ struct Started {
 std::optional<Started> Start(const std::string& program, const std::vector<std::string>& args,
                              const std::string& cwd);
 
+// The current folder that the system keeps for a drive ("C:"): the hidden
+// variable "=C:" that a shell hands on to the programs it starts, set for as
+// long as this lives and put back afterwards.
+class DriveFolder {
+ public:
+  DriveFolder(const std::string& drive, const std::string& folder);
+  ~DriveFolder();
+  DriveFolder(const DriveFolder&) = delete;
+  DriveFolder& operator=(const DriveFolder&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// A fresh folder on a drive other than the one path is on (under that
+// drive's folder tmp, as wine's Z: has it), removed afterwards; path() is
+// empty when there is no such drive.
+class ScratchElsewhere {
+ public:
+  explicit ScratchElsewhere(const std::string& path);
+  ~ScratchElsewhere();
+  ScratchElsewhere(const ScratchElsewhere&) = delete;
+  ScratchElsewhere& operator=(const ScratchElsewhere&) = delete;
+  const std::string& path() const { return dir_; }
+
+ private:
+  std::string dir_;
+};
+
 // This test program's own path.
 std::string SelfPath();
 

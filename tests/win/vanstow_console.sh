@@ -10,9 +10,15 @@
 #
 #   bash tests/win/vanstow_console.sh path/to/vanstow.exe
 #
+# Wine gives a program started from a terminal a console of its own, as
+# Explorer does: each run ends with the prompt to close the window, and a
+# key ends the program.
+#
 # Wine's console sometimes takes no keys at all from the terminal for a
 # whole run (its reads never return, whatever the program does); a run whose
-# first key shows no effect is started again, up to five times, and said so.
+# first key shows no effect within 30 seconds (a loaded machine slows wine
+# down to several seconds a key) is started again, up to five times, and
+# said so.
 # Exit status 0 when every check passed, 1 otherwise, 77 (skipped) without
 # tmux.
 set -u
@@ -81,6 +87,54 @@ row() { sed -n "$(($2 + 1))p" <<<"$1"; }  # row n (from 0) of a screen
 # The command that starts the installer (variables may come first).
 run_cmd="wine 'Q:\\DOORS\\vanstow.exe'"
 
+# The first screen, row by row (from 0): the title, the shade, the frame
+# with the prompt and the field's row, its shadow, two empty rows.
+shade=$(repeat '░' 80)
+inside="$(repeat '░' 6)│$(repeat ' ' 65)│$(repeat '░' 7)"
+first_rows=("$(repeat ' ' 30)Tavrin Install 1.10" "$shade" "$shade" "$shade"
+  "$(repeat '░' 6)┌$(repeat '─' 65)┐$(repeat '░' 7)"
+  "$inside"
+  "$(repeat '░' 6)│  Path/filename to a valid PCBOARD.DAT :$(repeat ' ' 25)│$(repeat '░' 7)"
+  "$(repeat '░' 6)│   $(repeat _ 60)  │$(repeat '░' 7)")
+for r in $(seq 8 18); do first_rows+=("$inside"); done
+first_rows+=("$(repeat '░' 6)└$(repeat '─' 65)┘$(repeat '░' 7)" "$(repeat '░' 80)" "$shade" "$shade" "" "")
+
+# The screen once the whole first screen is drawn, the field's row and the
+# shadow included (about 30 seconds at most); the last one seen otherwise.
+wait_for_first_screen() {
+  local s r whole
+  for ((i = 0; i < 300; i++)); do
+    s=$(screen "$1")
+    whole=1
+    for r in "${!first_rows[@]}"; do
+      [ "$(row "$s" "$r")" = "${first_rows[$r]}" ] || { whole=0; break; }
+    done
+    [ $whole = 1 ] && break
+    sleep 0.1
+  done
+  printf '%s\n' "$s"
+}
+
+prompt="Press any key to close this window."
+# Presses a key at the prompt to close the window until the program ends
+# (wine's console now and then misses a key); the screen then is left in
+# closed.
+close_window() {
+  local s k
+  s=$(wait_for "$1" "$prompt")
+  [[ $s == *"$prompt"* ]] || { echo "FAILED: no prompt to close the window"; failed=1; }
+  [[ $s == *"[status "* ]] && { echo "FAILED: ended without waiting for a key"; failed=1; }
+  for ((k = 0; k < 20; k++)); do
+    t send-keys -t "$1" -l x
+    for ((j = 0; j < 30; j++)); do
+      s=$(screen "$1")
+      [[ $s == *"[status "* ]] && break 2
+      sleep 0.1
+    done
+  done
+  closed=$s
+}
+
 # Starts the installer in session $1 and waits for its first prompt; then
 # types key $2 and waits for $3 to show, starting again while wine's console
 # takes no keys.
@@ -90,11 +144,11 @@ start_and_type() {
     t -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
       "cd '$scratch/work' && $run_cmd; echo \"[status \$?]\"; sleep 3600" \; \
       set-option -g status off >/dev/null
-    first=$(wait_for "$session" "Path/filename to a valid PCBOARD.DAT")
+    first=$(wait_for_first_screen "$session")
     first_colours=$(t capture-pane -p -e -t "$session")
     t send-keys -t "$session" $key
     local s
-    for ((i = 0; i < 50; i++)); do
+    for ((i = 0; i < 300; i++)); do
       s=$(screen "$session")
       [[ $s == *"$shows"* ]] && return 0
       sleep 0.1
@@ -116,18 +170,7 @@ final_lines() {
 
 # ---- A fresh install, typed.
 if start_and_type fresh "-l q" "   q___"; then
-  shade=$(repeat '░' 80)
-  check "row 1" "$(repeat ' ' 30)Tavrin Install 1.10" "$(row "$first" 0)"
-  for r in 1 2 3 20 21 22; do check "row $((r + 1))" "$shade" "$(row "$first" $r)"; done
-  check "row 5" "$(repeat '░' 6)┌$(repeat '─' 65)┐$(repeat '░' 7)" "$(row "$first" 4)"
-  check "row 6" "$(repeat '░' 6)│$(repeat ' ' 65)│$(repeat '░' 7)" "$(row "$first" 5)"
-  check "row 7" "$(repeat '░' 6)│  Path/filename to a valid PCBOARD.DAT :$(repeat ' ' 25)│$(repeat '░' 7)" "$(row "$first" 6)"
-  check "row 8" "$(repeat '░' 6)│   $(repeat _ 60)  │$(repeat '░' 7)" "$(row "$first" 7)"
-  for r in $(seq 8 18); do check "row $((r + 1))" "$(repeat '░' 6)│$(repeat ' ' 65)│$(repeat '░' 7)" "$(row "$first" $r)"; done
-  check "row 20" "$(repeat '░' 6)└$(repeat '─' 65)┘$(repeat '░' 7)" "$(row "$first" 19)"
-  check "row 21" "$(repeat '░' 7)$(repeat '░' 67)$(repeat '░' 6)" "$(row "$first" 20)"
-  check "row 24" "" "$(row "$first" 23)"
-  check "row 25" "" "$(row "$first" 24)"
+  for r in "${!first_rows[@]}"; do check "row $((r + 1))" "${first_rows[$r]}" "$(row "$first" "$r")"; done
   # Colours: black on light grey for the title, light red on blue for the
   # shade, white for the frame, dark grey on black for its shadow.
   colours=$(row "$first_colours" 0)
@@ -151,8 +194,9 @@ if start_and_type fresh "-l q" "   q___"; then
   s=$(wait_for fresh "Press <any key> to exit")
   check "row 24" "$(repeat ' ' 15)Installation successful!  Press <any key> to exit" "$(row "$s" 23)"
   t send-keys -t fresh -l x
-  s=$(wait_for fresh "[status ")
-  expected=$'Tavrin Install 1.10\nInstallation complete\n\nVanstow made the following change(s) to your PCBoard setup:\n  Command SPLIT added to Q:\\PCB\\CMD.LST\n  Q:\\DOORS\\DOWNLOAD\\ added to Q:\\PCB\\DLPATH.LST\n\n[status 0]'
+  close_window fresh
+  s=$closed
+  expected=$'Tavrin Install 1.10\nInstallation complete\n\nVanstow made the following change(s) to your PCBoard setup:\n  Command SPLIT added to Q:\\PCB\\CMD.LST\n  Q:\\DOORS\\DOWNLOAD\\ added to Q:\\PCB\\DLPATH.LST\n\n'"$prompt"$'\n[status 0]'
   check "final text" "$expected" "$(final_lines "$s")"
   check "DLPATH.LST" "$dlpath_new." "$(cat "$scratch/c/PCB/DLPATH.LST"; printf .)"
   check "DLPATH.BAK" "$dlpath_lst." "$(cat "$scratch/c/PCB/DLPATH.BAK"; printf .)"
@@ -163,9 +207,10 @@ fi
 
 # ---- Escape at the first prompt: the abort text, nothing changed.
 cp "$scratch/c/PCB/CMD.LST" "$scratch/cmd.before"
-if start_and_type esc Escape "[status "; then
-  s=$(wait_for esc "[status ")
-  check "abort text" $'Tavrin Install 1.10\nInstallation aborted\n\nNothing was changed.\n\n[status 1]' "$(final_lines "$s")"
+if start_and_type esc Escape "$prompt"; then
+  close_window esc
+  s=$closed
+  check "abort text" $'Tavrin Install 1.10\nInstallation aborted\n\nNothing was changed.\n\n'"$prompt"$'\n[status 1]' "$(final_lines "$s")"
   cmp -s "$scratch/cmd.before" "$scratch/c/PCB/CMD.LST" || { echo "FAILED: CMD.LST changed on Escape"; failed=1; }
 fi
 
@@ -189,9 +234,10 @@ words() { tr -s ' \r\n' '   ' <<<"$1" | sed 's/^ //; s/ $//'; }
 # system's C:\, so the run is refused before any change, with the line that
 # maps it in the command prompt's and PowerShell's forms.
 run_cmd="PCBDAT='Q:\\RETRO\\BBS\\PCB\\PCBOARD.DAT' wine 'Q:\\RETRO\\BBS\\DOORS\\TAVRIN\\vanstow.exe'"
-if start_and_type wrong "Enter" "[status "; then
-  s=$(wait_for wrong "[status ")
-  expected='Error! Q:\RETRO\BBS\PCB\PCBOARD.DAT names C:\PCB\CNAME.@@@, but drive C: is C:\ here, not the folder that holds this board (Q:\RETRO\BBS): vanstow would not change this board'"'"'s files. Map drive C: to the board'"'"'s folder: set DOSDRIVES=C=Q:\RETRO\BBS (PowerShell: $env:DOSDRIVES='"'"'C=Q:\RETRO\BBS'"'"') Nothing was changed. [status 1]'
+if start_and_type wrong "Enter" "$prompt"; then
+  close_window wrong
+  s=$closed
+  expected='Error! Q:\RETRO\BBS\PCB\PCBOARD.DAT names C:\PCB\CNAME.@@@, but drive C: is C:\ here, not the folder that holds this board (Q:\RETRO\BBS): vanstow would not change this board'"'"'s files. Map drive C: to the board'"'"'s folder: set DOSDRIVES=C=Q:\RETRO\BBS (PowerShell: $env:DOSDRIVES='"'"'C=Q:\RETRO\BBS'"'"') Nothing was changed. '"$prompt"' [status 1]'
   check "wrong board refused" "$expected" "$(words "$(final_lines "$s" | tail -n +2)")"
   cmp -s "$scratch/bbs-cmd.before" "$bbs/PCB/CMD.LST" || { echo "FAILED: CMD.LST changed on a refused run"; failed=1; }
   [ -e "$bbs/DOORS/TAVRIN/USERDATA" ] && { echo "FAILED: USERDATA made by a refused run"; failed=1; }
@@ -207,8 +253,9 @@ if start_and_type mapped "Enter" "Do you want Vanstow to setup a command?"; then
   t send-keys -t mapped Enter
   wait_for mapped "Press <any key> to exit" >/dev/null
   t send-keys -t mapped -l x
-  s=$(wait_for mapped "[status ")
-  expected=$'Tavrin Install 1.10\nInstallation complete\n\nVanstow made the following change(s) to your PCBoard setup:\n  Command SPLIT added to C:\\PCB\\CMD.LST\n  C:\\DOORS\\TAVRIN\\DOWNLOAD\\ added to C:\\PCB\\DLPATH.LST\n\n[status 0]'
+  close_window mapped
+  s=$closed
+  expected=$'Tavrin Install 1.10\nInstallation complete\n\nVanstow made the following change(s) to your PCBoard setup:\n  Command SPLIT added to C:\\PCB\\CMD.LST\n  C:\\DOORS\\TAVRIN\\DOWNLOAD\\ added to C:\\PCB\\DLPATH.LST\n\n'"$prompt"$'\n[status 0]'
   check "final text, drive mapped" "$expected" "$(final_lines "$s")"
   check "DLPATH.LST, drive mapped" $'C:\\PCB\\UPLOAD\\\r\nC:\\DOORS\\TAVRIN\\DOWNLOAD\\\r\n.' "$(cat "$bbs/PCB/DLPATH.LST"; printf .)"
   check "CMD.LST, drive mapped" "$( (command_record OPEN 'C:\PCB\OPEN.PPE'; command_record SPLIT 'C:\DOORS\TAVRIN\TAVRIN.PPE') | od -An -c)" \
@@ -228,8 +275,9 @@ for cmd in "DOSDRIVES='C=q:/retro/bbs' wine 'Q:\\RETRO\\BBS\\DOORS\\TAVRIN\\vans
   run_cmd=$cmd
   if start_and_type "again$n" "Enter" "Press <any key> to exit"; then
     t send-keys -t "again$n" -l x
-    s=$(wait_for "again$n" "[status ")
-    check "installed board, form $n" $'Tavrin Install 1.10\nInstallation complete\n\n[status 0]' "$(final_lines "$s")"
+    close_window "again$n"
+    s=$closed
+    check "installed board, form $n" $'Tavrin Install 1.10\nInstallation complete\n\n'"$prompt"$'\n[status 0]' "$(final_lines "$s")"
   fi
   cmp -s "$scratch/bbs-cmd.installed" "$bbs/PCB/CMD.LST" || { echo "FAILED: CMD.LST changed, form $n"; failed=1; }
   cmp -s "$scratch/bbs-dlpath.installed" "$bbs/PCB/DLPATH.LST" || { echo "FAILED: DLPATH.LST changed, form $n"; failed=1; }
