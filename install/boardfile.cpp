@@ -24,7 +24,9 @@ Located LocateBoardFile(const plat::DriveMap& drives, const std::vector<std::str
     bool seen = false;
     for (const auto& a : out.tried) seen = seen || a.host == host;
     if (seen) continue;
-    Attempt a{host, 0, plat::OnUnmappedDrive(drives, host)};
+    Attempt a{host, 0, plat::OnUnmappedDrive(drives, host), {}};
+    if (char d = plat::DriveOf(host); d != 0 && !drives.Mapped(d))
+      a.image = drives.image[static_cast<std::size_t>(d - 'A')];
     plat::FileInfo info = plat::Inspect(host, true);
     if (info.kind == plat::FileInfo::kMissing) a.error = info.err != 0 ? info.err : ENOENT;
     out.tried.push_back(a);
@@ -46,13 +48,16 @@ Failure PathFailure(const char* format, const std::string& path, const Located& 
     text.pop_back();
   }
   for (const auto& a : where.tried) {
-    if (a.unmapped_drive) {
+    if (a.unmapped_drive && !a.image.empty()) {
+      text += "\r\n  " + a.image;
+    } else if (a.unmapped_drive) {
       text += "\r\n  drive " + std::string{plat::DriveOf(a.host), ':'} +
-              " has no DOSDRIVES entry: name its host folder, in the form " + plat::DOSDRIVES_FORM;
+              " has no DOSDRIVES entry: name its host folder, in the form " + plat::DriveMapForm(plat::HostPathSyntax());
     } else {
       text += "\r\n  tried " + a.host + ": " + plat::ErrorText(a.error != 0 ? a.error : ENOENT);
     }
   }
+  if (where.relative && !where.found && !where.node_note.empty()) text += "\r\n  " + where.node_note;
   if (where.relative && !where.found)
     text += "\r\n  Setting PCBDIR to the board's node folder (PCBDIR=C:\\PCB\\NODE1) lets vanstow find it";
   return Failure{"%s", text + closing};
@@ -81,6 +86,7 @@ std::optional<Failure> OpenBoardFile(const plat::DriveMap& drives, const Install
                                      const char* format, plat::OpenFor how, plat::ShareMode share, plat::File& out,
                                      std::string* host) {
   Located where = LocateBoardFile(drives, st.relative_from, path);
+  where.node_note = st.node_note;
   if (host != nullptr) *host = where.host;
   if (!where.found) return PathFailure(format, path, where);
   if (auto refused = RefusedLink(path, where.host)) return refused;
@@ -112,7 +118,7 @@ std::optional<Failure> OpenBoardFile(const plat::DriveMap& drives, const Install
     return std::nullopt;
   }
   // Only the path that was found is worth naming.
-  where.tried = {Attempt{where.host, error, false}};
+  where.tried = {Attempt{where.host, error, false, {}}};
   return PathFailure(format, path, where);
 }
 

@@ -20,6 +20,7 @@ struct Attempt {
   std::string host;
   int error = 0;               // errno of the look, 0 when it is there
   bool unmapped_drive = false;  // a DOS path on a drive DOSDRIVES does not map
+  std::string image;            // what mounts that drive from an image, if anything
 };
 
 // Where a path of the board lies on the host.  A relative DOS path is tried
@@ -31,6 +32,7 @@ struct Located {
   bool found = false;
   bool relative = false;
   std::vector<Attempt> tried;
+  std::string node_note;  // what told the node folder (InstallState::node_note)
 };
 Located LocateBoardFile(const plat::DriveMap& drives, const std::vector<std::string>& from, const std::string& path);
 

@@ -27,7 +27,7 @@ std::optional<Failure> FolderWritable(const std::string& path, const std::string
   if (int error = plat::CheckFolderWritable(folder)) {
     Located where;
     where.found = true;
-    where.tried = {Attempt{folder, error, false}};
+    where.tried = {Attempt{folder, error, false, {}}};
     return PathFailure("Error!  Could not write the folder of %s\r\n\n", path, where);
   }
   return std::nullopt;
@@ -42,11 +42,11 @@ bool BoardUsesDosPaths(const InstallState& st) {
 std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, InstallState& st) {
   // A host path in a board that names DOS paths is a path the board can
   // never open: its entry would do nothing, and later runs would find it.
-  if (BoardUsesDosPaths(st) && plat::DriveOf(st.prefix) == 0)
+  if (BoardUsesDosPaths(st) && (plat::DriveOf(st.prefix) == 0 || st.install_dir_foreign))
     return Failure{"%s", "Error!  The install folder " + st.install_dir +
                              " is on no drive that DOSDRIVES maps, and the board names its files in DOS form: it "
                              "could not use this folder.\r\nMap the drive that holds it, in the form " +
-                             plat::DOSDRIVES_FORM + "\r\n\n"};
+                             plat::DriveMapForm(drives.syntax) + "\r\n\n"};
   if (auto failed = PpePathTooLong(st)) return failed;
 
   std::string list_host;
@@ -89,7 +89,7 @@ std::optional<Failure> OpenableForOutput(const std::string& list, const std::str
   if (int error = plat::OpenShared(host, plat::OpenFor::Read, plat::ShareMode::DenyReadWrite, probe)) {
     Located where;
     where.found = true;
-    where.tried = {Attempt{host, error, false}};
+    where.tried = {Attempt{host, error, false, {}}};
     return PathFailure("Error!  Could not open %s for output\r\n\n", list, where);
   }
   return std::nullopt;

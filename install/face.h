@@ -31,6 +31,12 @@ class Face {
   // A step of the list begins; it ended well.
   virtual void StepStarted(int row, const char* label) = 0;
   virtual void StepDone(int row, const char* label) = 0;
+  // A word on what a step used (the node folder the board's own settings
+  // gave), beside its mark.
+  virtual void StepNote(int row, const std::string& note) {
+    (void)row;
+    (void)note;
+  }
   // No record of the command list runs Tavrin: the name of the command to
   // set up (stored as CommandName gives it), or nullopt for none.
   virtual std::optional<std::string> AskCommand() = 0;

@@ -24,8 +24,9 @@ std::string LinesFace::AskPcboardDat(const std::optional<std::string>& candidate
 void LinesFace::StepStarted(int, const char* label) { step_ = label; }
 
 void LinesFace::StepDone(int, const char* label) {
-  put_(StepLine(label, "OK"));
+  put_(StepLine(label, note_.empty() ? std::string("OK") : "OK  " + note_));
   step_ = nullptr;
+  note_.clear();
 }
 
 std::optional<std::string> LinesFace::AskCommand() {

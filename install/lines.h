@@ -27,6 +27,7 @@ class LinesFace : public Face {
                             const std::function<bool(const std::string&)>& exists) override;
   void StepStarted(int row, const char* label) override;
   void StepDone(int row, const char* label) override;
+  void StepNote(int, const std::string& note) override { note_ = note; }
   std::optional<std::string> AskCommand() override;
   void CommandSettled() override {}
   bool AskRemoval(const std::vector<std::string>& findings) override;
@@ -36,6 +37,7 @@ class LinesFace : public Face {
 
  private:
   std::function<void(const std::string&)> put_;
+  std::string note_;  // the step's note, shown with its mark
   std::optional<std::string> command_;
   const char* step_ = nullptr;  // the step under way
 };

@@ -9,6 +9,7 @@
 
 #include "install/state.h"
 #include "platform/dospath.h"
+#include "platform/emulator.h"
 
 namespace install {
 
@@ -18,7 +19,11 @@ struct InstallEnv {
   std::string cwd;                    // the current folder, absolute
   std::optional<std::string> pcbdat;  // the PCBDAT variable, when set
   std::string path;                   // the PATH variable
-  plat::DriveMap drives;              // the DOSDRIVES map
+  plat::DriveMap drives;              // the drive map (DOSDRIVES, or DOSBOXCONF's mounts)
+  // The board's DOS path (DOSPATH, or DOSBOXCONF's path line), and where it
+  // was read, for messages.
+  std::vector<std::string> dos_path;
+  std::string dos_path_from;
   // The paths as the operator used them, which may run through links: the
   // program as invoked (argv[0]) and the shell's PWD.
   std::string invoked;
@@ -27,9 +32,19 @@ struct InstallEnv {
   // PCBDIR ("\PCB\NODE1", or with its drive).
   std::optional<std::string> pcbdrive;
   std::optional<std::string> pcbdir;
-  // A malformed entry of DOSDRIVES (plat::DriveMapError), refused at start.
-  std::optional<std::string> dosdrives_error;
+  // The same, as the emulator configuration's [autoexec] sets them, and the
+  // line that does.
+  std::optional<std::string> conf_pcbdrive;
+  std::optional<std::string> conf_pcbdir;
+  std::string conf_pcbdir_from;
+  // Why the drive map or the DOS path cannot be used (a malformed DOSDRIVES,
+  // an unreadable configuration or line), refused at start.
+  std::optional<std::string> setup_error;
 };
+
+// Takes the drive map, the DOS path and the configuration's node folder
+// from setup.
+void UseBoardSetup(const plat::BoardSetup& setup, InstallEnv& env);
 
 // Fills the surroundings of this process: its path as invoked and as the
 // system knows it, the current folder and the variables.
@@ -40,14 +55,44 @@ InstallEnv EnvironmentOfProcess(const char* argv0);
 // else from cwd.
 std::string BoardCurrentFolder(const InstallEnv& env);
 
+// The board's node folder (board form) when PCBDIR is not set: the
+// SET PCBDRIVE= / SET PCBDIR= lines of the NODE*.BAT files beside
+// PCBOARD.DAT (the lowest node number first), then those of the emulator
+// configuration's [autoexec]; failing those, the folders directly below
+// PCBOARD.DAT's that hold a node's files (NODEn, or a PCBOARD.DAT).  `note`
+// says what was used, or what was looked at when nothing was found.
+struct NodeFolders {
+  std::vector<std::string> folders;
+  std::string note;
+};
+NodeFolders FindNodeFolders(const InstallEnv& env, const std::string& dat_folder);
+
 // The folders from which the board's relative paths are resolved, in order
-// (see InstallState::relative_from), once PCBOARD.DAT is known.
-std::vector<std::string> RelativeFolders(const InstallEnv& env, const std::string& pcboard_dat);
+// (see InstallState::relative_from), once PCBOARD.DAT is known; note, when
+// given, receives what told the node folder (FindNodeFolders), or "" when
+// PCBDIR did.
+std::vector<std::string> RelativeFolders(const InstallEnv& env, const std::string& pcboard_dat,
+                                         std::string* note = nullptr);
 
 // The host path of the first folder, the current one and then those of the
 // PATH list in order, that holds an entry (a file or a folder) called name
 // regardless of case.
 std::optional<std::string> FindOnPath(std::string_view name, const std::string& cwd, const std::string& path_list);
+
+// Where PKZIP.EXE was looked for: the board's DOS path through the drive
+// map (when a map or a DOS path is in use), then the current folder and
+// PATH.  looked names each folder tried (a DOS entry with its host folder),
+// passed_over each DOS entry that no host folder holds, and why.
+struct PkzipSearch {
+  std::optional<std::string> found;
+  std::vector<std::string> looked;
+  std::vector<std::string> passed_over;
+};
+PkzipSearch FindPkzip(const InstallEnv& env);
+
+// The message when FindPkzip found nothing: the board's own text, with the
+// folders looked in before its closing line end.
+std::string PkzipMissingMessage(const PkzipSearch& search);
 
 // The candidate path of PCBOARD.DAT, in the board's form: PCBDAT as it
 // stands; else the search along the current folder and PATH; else the

@@ -147,7 +147,7 @@ std::optional<Failure> RemoveFolders(const plat::DriveMap& drives, const Install
     } else {
       Located where;
       where.found = true;
-      where.tried = {Attempt{host, error, false}};
+      where.tried = {Attempt{host, error, false, {}}};
       return PathFailure("Error!  Could not remove %s\r\n\n", path, where);
     }
     return std::nullopt;

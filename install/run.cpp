@@ -1,5 +1,6 @@
 #include "install/run.h"
 
+#include "install/boarddrive.h"
 #include "install/boardfile.h"
 #include "install/check.h"
 #include "install/cmdlist.h"
@@ -33,7 +34,7 @@ void MakeWorkingDirectory(Board& board, const std::string& path, bool& created) 
   if (int error = plat::MakeDirectoryOwned(host)) {
     Located where;
     where.found = true;
-    where.tried = {Attempt{host, error, false}};
+    where.tried = {Attempt{host, error, false, {}}};
     Failure failed = PathFailure("Error!  Could not create %s\r\n\n", path, where);
     ErrorExit(board.face, failed.format, failed.arg);
   }
@@ -88,7 +89,15 @@ void Fail(Board& board, const std::optional<Failure>& failure) {
   if (failure) ErrorExit(board.face, failure->format, failure->arg);
 }
 
-void ReadPcboardDat(Board& board, InstallState& st) { Fail(board, ReadPcboardDatFile(board.drives, st)); }
+void ReadPcboardDat(Board& board, InstallState& st) {
+  Fail(board, ReadPcboardDatFile(board.drives, st));
+  // The board named is the board changed: its DOS paths must lead back to it.
+  Located dat = LocateBoardFile(board.drives, st.relative_from, st.pcboard_dat);
+  Fail(board, CheckBoardDrive(board.drives, st, dat.host));
+  // The node folder that the board's own settings gave, beside the mark.
+  if (!st.node_note.empty() && st.node_note.rfind("node folder", 0) == 0)
+    board.face.StepNote(9, st.node_note.substr(0, st.node_note.find(',')));
+}
 
 void ReadConferenceRecord(Board& board, InstallState& st) { Fail(board, ReadConferenceFile(board.drives, st)); }
 
@@ -97,6 +106,9 @@ void AddDownloadPath(Board& board, InstallState& st) {
   // this step or the next is checked first, so a run that cannot finish
   // leaves the board as it was.
   Fail(board, CheckBoardFiles(board.drives, st));
+  // Every file of the board has been found: the working folders now.
+  MakeWorkingDirectory(board, st.userdata, st.userdata_created);
+  MakeWorkingDirectory(board, st.download, st.download_created);
   Fail(board, UpdateDownloadList(board.drives, st));
 }
 
@@ -131,11 +143,7 @@ Outcome GuardedRun(Face& face, const std::function<Outcome()>& body, const std::
 
 void FindPcboardDat(Board& board, const InstallEnv& env, InstallState& st) {
   Face& face = board.face;
-  if (env.dosdrives_error)
-    ErrorExit(face, "%s",
-              "Error!  DOSDRIVES holds the entry \"" + *env.dosdrives_error +
-                  "\", which is not a drive letter, '=' and an absolute host folder.\r\nSet it in the form " +
-                  plat::DOSDRIVES_FORM + "\r\n\n");
+  if (env.setup_error) ErrorExit(face, "%s", "Error!  " + *env.setup_error + "\r\n\n");
   face.Scanning();
   auto candidate = LocatePcboardDat(env);
   SetInstallPaths(env, st);
@@ -153,7 +161,7 @@ void FindPcboardDat(Board& board, const InstallEnv& env, InstallState& st) {
     ErrorExit(face, "Error!  PCBOARD.DAT not found: name it as the operand or in PCBDAT\r\n\n");
   Located where = LocateBoardFile(board.drives, st.relative_from, st.pcboard_dat);
   if (!where.found) Fail(board, PathFailure("Error!  PCBOARD.DAT not found at %s\r\n\n", st.pcboard_dat, where));
-  st.relative_from = RelativeFolders(env, st.pcboard_dat);
+  st.relative_from = RelativeFolders(env, st.pcboard_dat, &st.node_note);
 }
 
 Outcome RunInstaller(screen::Console& con, const InstallEnv& env) {
@@ -169,15 +177,13 @@ Outcome RunInstaller(Face& face, const InstallEnv& env) {
       [&]() -> Outcome {
         FindPcboardDat(board, env, st);
 
-        // The Tavrin files before the working folders: a run that cannot
-        // finish makes nothing.
+        // The Tavrin files and PKZIP.EXE first; the working folders are
+        // made once every file of the board has been found
+        // (AddDownloadPath), so a run that stops before makes nothing.
         const InstallFolder where = ChooseInstallFolder(env);
         if (!where.found) ErrorExit(face, "%s", ProductFilesRefusal(where));
-        MakeWorkingDirectory(board, st.userdata, st.userdata_created);
-        MakeWorkingDirectory(board, st.download, st.download_created);
-
-        if (!FindOnPath("PKZIP.EXE", env.cwd, env.path))
-          ErrorExit(face, "Error!  Please put PKZIP.EXE in your path and rerun INSTALL\r\n\n");
+        PkzipSearch pkzip = FindPkzip(env);
+        if (!pkzip.found) ErrorExit(face, "%s", PkzipMissingMessage(pkzip));
         // A TAVRIN.PPE path that the command record cannot hold is refused
         // before any of the board's files is touched.
         if (auto failed = PpePathTooLong(st)) ErrorExit(face, failed->format, failed->arg);

@@ -104,6 +104,16 @@ void ScreenFace::StepDone(int row, const char*) {
   At(con_, 40, row, "OK");
 }
 
+void ScreenFace::StepNote(int row, const std::string& note) {
+  // Columns 44 to 72, what the box holds beside the mark.
+  constexpr std::size_t ROOM = 29;
+  std::string shown = note;
+  if (shown.size() > ROOM) shown = "..." + shown.substr(shown.size() - (ROOM - 3));
+  con_.TextBackground(BLUE);
+  con_.TextColor(LIGHTGRAY);
+  At(con_, 44, row, shown);
+}
+
 std::optional<std::string> ScreenFace::AskCommand() {
   con_.TextBackground(BLUE);
   con_.TextColor(LIGHTRED);

@@ -18,6 +18,7 @@ class ScreenFace : public Face {
                             const std::function<bool(const std::string&)>& exists) override;
   void StepStarted(int row, const char* label) override;
   void StepDone(int row, const char* label) override;
+  void StepNote(int row, const std::string& note) override;
   std::optional<std::string> AskCommand() override;
   void CommandSettled() override;
   bool AskRemoval(const std::vector<std::string>& findings) override;

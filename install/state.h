@@ -29,6 +29,15 @@ struct InstallState {
   // the board itself runs, then the folder of PCBOARD.DAT.  Empty: every
   // path is taken as it stands.
   std::vector<std::string> relative_from;
+  // What told the board's node folder when PCBDIR did not (a NODE*.BAT, the
+  // emulator's configuration, the folders below PCBOARD.DAT), or what was
+  // looked at in vain; "" when PCBDIR did.
+  std::string node_note;
+  // Is the install folder a Windows host path outside every mapped folder
+  // while a drive map is in use?  Its drive letter is the host's, not the
+  // board's, and a board that names DOS paths cannot use it.  (A host path
+  // without a drive letter is seen as such by its form.)
+  bool install_dir_foreign = false;
   bool download_added = false;
   bool command_added = false;
   // What the check before the first change found missing, and what was

@@ -19,6 +19,7 @@
 #include "platform/consoletext.h"
 #include "platform/dirs.h"
 #include "platform/dospath.h"
+#include "platform/emulator.h"
 #include "platform/options.h"
 #include "platform/self.h"
 #include "platform/share.h"
@@ -66,8 +67,12 @@ int main(int argc, char** argv) {
   const std::string& index_path = cl.operands[0];
   const std::string& file_name = cl.operands[1];
 
+  // A drive map that cannot be read leaves the index unknown: "No matches",
+  // as for an index that cannot be opened.
   LookupResult found{Answer::BadIndex, {}};
-  if (auto index = OpenIndex(plat::HostPath(plat::DriveMapFromEnvironment(), index_path))) found = FindFilePath(*index, file_name);
+  const plat::BoardSetup setup = plat::BoardSetupFromEnvironment();
+  if (!setup.error)
+    if (auto index = OpenIndex(plat::HostPath(setup.drives, index_path))) found = FindFilePath(*index, file_name);
 
   const char* path_list = std::getenv("PATH");
   const std::string result_path = ResultFolder(argv[0] != nullptr ? argv[0] : "", plat::CurrentDirectory(),

@@ -1,10 +1,5 @@
 #include "platform/dospath.h"
 
-#include <dirent.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -13,29 +8,6 @@ namespace plat {
 namespace {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
-}
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
-// The entry of dir that is name regardless of case, first in byte order.
-std::optional<std::string> FindNoCase(const std::string& dir, std::string_view name) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return std::nullopt;
-  std::optional<std::string> best;
-  while (const dirent* e = readdir(d)) {
-    std::string_view entry = e->d_name;
-    if (SameNoCase(entry, name) && (!best || entry < *best)) best = std::string(entry);
-  }
-  closedir(d);
-  return best;
-}
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
@@ -64,16 +36,25 @@ std::vector<std::string> Normalize(const std::vector<std::string>& parts) {
   return out;
 }
 
+// The separator that goes between the components below a host folder: '\\'
+// below a Windows folder, '/' below a POSIX one.
+char SeparatorBelow(std::string_view folder) {
+  if (folder.size() >= 2 && (folder[1] == ':' || (folder[0] == '\\' && folder[1] == '\\'))) return '\\';
+  if (!folder.empty() && folder[0] == '\\') return '\\';
+  return '/';
+}
+
 // host followed by each component, each matched regardless of case where
 // no exact match exists, as long as the folders so far exist.
 std::string MatchComponents(std::string host, const std::vector<std::string>& parts) {
   bool found = true;  // every component so far exists on the host
+  const char sep = SeparatorBelow(host);
   for (const auto& part : parts) {
     std::string dir = host.empty() ? std::string(".") : host;
-    if (!host.empty() && host.back() != '/') host += '/';
+    if (!host.empty() && !IsSep(host.back())) host += sep;
     std::string exact = host + part;
-    if (found && !Exists(exact)) {
-      if (auto name = FindNoCase(dir, part)) {
+    if (found && !EntryExists(exact)) {
+      if (auto name = EntryNoCase(dir, part)) {
         host += *name;
         continue;
       }
@@ -84,17 +65,29 @@ std::string MatchComponents(std::string host, const std::vector<std::string>& pa
   return host;
 }
 
-bool ValidEntry(std::string_view entry) {
-  if (entry.size() < 3 || entry[1] != '=' || entry[2] != '/') return false;
-  char d = Upper(entry[0]);
-  return d >= 'A' && d <= 'Z';
+bool IsLetter(char c) { return Upper(c) >= 'A' && Upper(c) <= 'Z'; }
+
+bool ValidEntry(std::string_view entry, HostSyntax syntax) {
+  return entry.size() >= 3 && entry[1] == '=' && IsLetter(entry[0]) &&
+         IsAbsoluteHostFolder(entry.substr(2), syntax);
 }
 
-std::string Canonical(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (real == nullptr) return path;
-  std::string out = real;
-  free(real);
+// Each entry of a DOSDRIVES text in turn.
+template <class Visit>
+void Entries(std::string_view text, Visit visit) {
+  while (!text.empty()) {
+    auto semi = text.find(';');
+    std::string_view entry = text.substr(0, semi);
+    text = semi == std::string_view::npos ? std::string_view{} : text.substr(semi + 1);
+    if (!entry.empty()) visit(entry);
+  }
+}
+
+// A folder as compared: on Windows in capitals with '\\' separators.
+std::string Comparable(std::string_view folder, HostSyntax syntax) {
+  std::string out(folder);
+  if (syntax == HostSyntax::Windows)
+    for (char& c : out) c = (c == '/') ? '\\' : Upper(c);
   return out;
 }
 
@@ -105,43 +98,87 @@ bool DriveMap::Mapped(char drive) const {
   return d >= 'A' && d <= 'Z' && !root[static_cast<std::size_t>(d - 'A')].empty();
 }
 
-DriveMap ParseDriveMap(std::string_view text) {
-  DriveMap map;
-  while (!text.empty()) {
-    auto semi = text.find(';');
-    std::string_view entry = text.substr(0, semi);
-    text = semi == std::string_view::npos ? std::string_view{} : text.substr(semi + 1);
-    if (entry.size() < 3 || entry[1] != '=') continue;
-    char d = Upper(entry[0]);
-    if (d < 'A' || d > 'Z') continue;
-    std::string folder(entry.substr(2));
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    map.root[static_cast<std::size_t>(d - 'A')] = folder;
+bool DriveMap::InUse() const {
+  return std::any_of(root.begin(), root.end(), [](const std::string& r) { return !r.empty(); });
+}
+
+bool IsAbsoluteHostFolder(std::string_view folder, HostSyntax syntax) {
+  if (!folder.empty() && folder[0] == '/') return true;
+  if (syntax != HostSyntax::Windows) return false;
+  // D:\ or D:/ (D: alone is a current folder of its own, not a place).
+  if (folder.size() >= 3 && IsLetter(folder[0]) && folder[1] == ':' && IsSep(folder[2])) return true;
+  // \\server\share, both named.
+  if (folder.size() >= 2 && IsSep(folder[0]) && IsSep(folder[1])) {
+    std::vector<std::string> parts;
+    Split(folder, parts);
+    return parts.size() >= 2;
   }
+  return false;
+}
+
+std::string TrimFolder(std::string_view folder) {
+  std::string out(folder);
+  std::size_t keep = 1;  // "/"
+  if (out.size() >= 3 && out[1] == ':' && IsSep(out[2])) keep = 3;  // "D:\"
+  while (out.size() > keep && IsSep(out.back())) out.pop_back();
+  return out;
+}
+
+void SetDrive(DriveMap& map, char drive, std::string_view folder) {
+  char d = Upper(drive);
+  if (d < 'A' || d > 'Z') return;
+  map.root[static_cast<std::size_t>(d - 'A')] = TrimFolder(folder);
+  map.given[static_cast<std::size_t>(d - 'A')].clear();
+  map.image[static_cast<std::size_t>(d - 'A')].clear();
+}
+
+DriveMap ParseDriveMap(std::string_view text, HostSyntax syntax) {
+  DriveMap map;
+  map.syntax = syntax;
+  Entries(text, [&](std::string_view entry) {
+    if (ValidEntry(entry, syntax)) SetDrive(map, entry[0], entry.substr(2));
+  });
   return map;
 }
 
-std::optional<std::string> DriveMapError(std::string_view text) {
-  while (!text.empty()) {
-    auto semi = text.find(';');
-    std::string_view entry = text.substr(0, semi);
-    text = semi == std::string_view::npos ? std::string_view{} : text.substr(semi + 1);
-    if (!entry.empty() && !ValidEntry(entry)) return std::string(entry);
+std::optional<std::string> DriveMapError(std::string_view text, HostSyntax syntax) {
+  std::optional<std::string> bad;
+  Entries(text, [&](std::string_view entry) {
+    if (!bad && !ValidEntry(entry, syntax)) bad = std::string(entry);
+  });
+  return bad;
+}
+
+std::string DriveMapSetting(std::string_view value, HostSyntax syntax) {
+  std::string v(value);
+  if (syntax == HostSyntax::Windows)
+    return "set DOSDRIVES=" + v + "  (PowerShell: $env:DOSDRIVES='" + v + "')";
+  return "export DOSDRIVES='" + v + "'";
+}
+
+std::string DriveMapForm(HostSyntax syntax) {
+  return DriveMapSetting(syntax == HostSyntax::Windows ? "C=D:\\RETRO\\BBS;D=E:\\" : "C=/srv/bbs/c;D=/mnt/cd", syntax);
+}
+
+void ResolveDriveFolders(DriveMap& map) {
+  for (std::size_t i = 0; i < map.root.size(); ++i) {
+    std::string& folder = map.root[i];
+    if (folder.empty()) continue;
+    std::string real = HostFolder(folder);
+    if (real != folder) map.given[i] = folder;
+    folder = real;
   }
-  return std::nullopt;
 }
 
 DriveMap DriveMapFromEnvironment() {
   const char* text = std::getenv("DOSDRIVES");
-  DriveMap map = ParseDriveMap(text != nullptr ? text : "");
-  for (std::size_t i = 0; i < map.root.size(); ++i) {
-    std::string& folder = map.root[i];
-    if (folder.empty()) continue;
-    std::string real = Canonical(folder);
-    if (real != folder) map.given[i] = folder;
-    folder = real;
-  }
+  DriveMap map = ParseDriveMap(text != nullptr ? text : "", HostPathSyntax());
+  ResolveDriveFolders(map);
   return map;
+}
+
+bool SameHostFolder(std::string_view a, std::string_view b, HostSyntax syntax) {
+  return Comparable(TrimFolder(a), syntax) == Comparable(TrimFolder(b), syntax);
 }
 
 char DriveOf(std::string_view path) {
@@ -151,16 +188,11 @@ char DriveOf(std::string_view path) {
 }
 
 bool OnUnmappedDrive(const DriveMap& drives, std::string_view path) {
-#ifdef _WIN32
-  // Windows has drive letters of its own: a drive that DOSDRIVES leaves out
+  // Windows has drive letters of its own: a drive that the map leaves out
   // is the system's, and the path is used as it stands.
-  (void)drives;
-  (void)path;
-  return false;
-#else
+  if (drives.syntax == HostSyntax::Windows) return false;
   char d = DriveOf(path);
   return d != 0 && !drives.Mapped(d);
-#endif
 }
 
 std::string HostPath(const DriveMap& drives, std::string_view path) {
@@ -215,38 +247,45 @@ std::string ResolveFrom(const DriveMap& drives, std::string_view folder, std::st
   return MatchComponents(joined[0] == '/' ? "/" : "", parts);
 }
 
-std::string BoardPath(const DriveMap& drives, std::string_view host) {
+std::optional<std::string> BoardForm(const DriveMap& drives, std::string_view host) {
+  const bool windows = drives.syntax == HostSyntax::Windows;
+  // A separator between folders: '/', and on Windows '\\' too.
+  auto sep = [&](char c) { return c == '/' || (windows && c == '\\'); };
+  const std::string seen = Comparable(host, drives.syntax);
   std::size_t best_len = 0;
   char best = 0;
   for (int n = 0; n < 2 * 26; ++n) {
     char d = static_cast<char>('A' + n % 26);
     const auto& folders = n < 26 ? drives.root : drives.given;
-    const std::string& folder = folders[static_cast<std::size_t>(d - 'A')];
+    const std::string folder = Comparable(folders[static_cast<std::size_t>(d - 'A')], drives.syntax);
     if (folder.empty()) continue;
     bool inside;
-    if (folder == "/")
-      inside = !host.empty() && host[0] == '/';
+    if (sep(folder.back()))  // a root: "/", "D:\\"
+      inside = seen.compare(0, folder.size(), folder) == 0 || seen + folder.back() == folder;
     else
-      inside = host.substr(0, folder.size()) == folder &&
-               (host.size() == folder.size() || host[folder.size()] == '/');
+      inside = seen.compare(0, folder.size(), folder) == 0 && (seen.size() == folder.size() || sep(seen[folder.size()]));
     if (inside && (best == 0 || folder.size() > best_len)) {
       best = d;
       best_len = folder.size();
     }
   }
-  if (best == 0) return std::string(host);
+  if (best == 0) return std::nullopt;
   std::string out{best, ':'};
-  std::string_view rest = host.substr(best_len);
+  std::string_view rest = host.substr(std::min(best_len, host.size()));
   std::size_t i = 0;
-  while (i < rest.size() && rest[i] == '/') ++i;
+  while (i < rest.size() && sep(rest[i])) ++i;
   rest = rest.substr(i);
   if (rest.empty()) return out;
   out += '\\';
   // As DOS and the emulators show names: in capitals.
-  for (char c : rest) out += (c == '/') ? '\\' : Upper(c);
-  // A host path that ends in '/' names the same folder as one without.
+  for (char c : rest) out += sep(c) ? '\\' : Upper(c);
+  // A host path that ends in a separator names the same folder as one without.
   while (out.size() > 3 && out.back() == '\\') out.pop_back();
   return out;
+}
+
+std::string BoardPath(const DriveMap& drives, std::string_view host) {
+  return BoardForm(drives, host).value_or(std::string(host));
 }
 
 char BoardSeparator(std::string_view board_path) { return DriveOf(board_path) != 0 ? '\\' : '/'; }
@@ -255,7 +294,7 @@ std::optional<std::string> ScanDrives(const DriveMap& drives, std::string_view r
   for (char d = 'C'; d <= 'Z'; ++d) {
     if (!drives.Mapped(d)) continue;
     std::string path = std::string{d, ':'} + std::string(rest);
-    if (Exists(HostPath(drives, path))) return path;
+    if (EntryExists(HostPath(drives, path))) return path;
   }
   return std::nullopt;
 }

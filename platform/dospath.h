@@ -1,11 +1,16 @@
-// DOS paths on a POSIX host.
+// DOS paths on the host.
 //
 // A board usually runs under a DOS emulator that maps each drive letter to a
 // host folder, and the board's own files name DOS paths on those drives
 // (C:\PCB\CMD.LST).  The environment variable DOSDRIVES tells the same map
-// to our programs:
+// to our programs (or the emulator's own configuration does, emulator.h):
 //
-//   DOSDRIVES=C=/srv/bbs/c;D=/mnt/cd
+//   DOSDRIVES=C=/srv/bbs/c;D=/mnt/cd          (Linux)
+//   DOSDRIVES=C=D:\RETRO\BBS;D=\\server\cd     (Windows)
+//
+// On Windows a folder may also be written with '/' (C=D:/RETRO/BBS) or,
+// under wine, as an absolute POSIX path (C=/srv/bbs/c).  Windows folders are
+// compared without regard to case, with either separator.
 //
 // A path on a mapped drive names the host folder plus the rest of the path,
 // '\' (or '/') read as the separator, each component matched regardless of
@@ -30,30 +35,77 @@ namespace plat {
 // Host folder of each drive letter A..Z; empty for an unmapped drive.
 // A folder may also be known by the name it was given in DOSDRIVES, before
 // its links were resolved (given; empty when the same as root).
+// How the host writes its paths: POSIX folders only, or Windows folders
+// (with a drive letter or \\server\share, either separator, any case) and,
+// under wine, POSIX ones too.
+enum class HostSyntax { Posix, Windows };
+
+// This host's syntax (one answer per host side).
+HostSyntax HostPathSyntax();
+
 struct DriveMap {
   std::array<std::string, 26> root;
   std::array<std::string, 26> given;
+  // Drives the emulator makes from an image file (imgmount), which no host
+  // folder holds: what to say of each (the line that mounts it).
+  std::array<std::string, 26> image;
+  HostSyntax syntax = HostSyntax::Posix;
   bool Mapped(char drive) const;
+  // Does the map hold any drive (is the board taken to run in an emulator)?
+  bool InUse() const;
 };
 
-// The form DOSDRIVES takes, for messages.
-inline constexpr const char* DOSDRIVES_FORM = "DOSDRIVES='C=/srv/bbs/c;D=/mnt/cd'";
+// Is folder an absolute host folder in syntax: "/..." on POSIX; on Windows
+// "L:\..." or "L:/...", "\\server\share..." or (under wine) "/...".
+bool IsAbsoluteHostFolder(std::string_view folder, HostSyntax syntax);
+
+// folder without the separators it ends in (a root keeps its own: "/",
+// "D:\").
+std::string TrimFolder(std::string_view folder);
+
+// Sets drive (a letter, either case) of map to folder, trimmed.
+void SetDrive(DriveMap& map, char drive, std::string_view folder);
 
 // The map written as in DOSDRIVES: entries "L=folder" separated by ';'.
-// Letters in either case; an entry without a letter, '=' or folder is
-// passed over, and a later entry for a letter replaces an earlier one.
-// Trailing '/' of a folder are dropped (the root stays "/").
-DriveMap ParseDriveMap(std::string_view text);
+// Letters in either case; an entry that DriveMapError refuses is passed
+// over, and a later entry for a letter replaces an earlier one.
+DriveMap ParseDriveMap(std::string_view text, HostSyntax syntax = HostSyntax::Posix);
 
-// The first entry of a DOSDRIVES text that is not of the form "L=/folder"
-// (a letter A to Z, '=', an absolute folder), or nullopt when every entry
-// is; empty entries (";;") are allowed.
-std::optional<std::string> DriveMapError(std::string_view text);
+// The first entry of a DOSDRIVES text that is not a letter A to Z, '=' and
+// an absolute host folder (IsAbsoluteHostFolder), or nullopt when every
+// entry is; empty entries (";;") are allowed.
+std::optional<std::string> DriveMapError(std::string_view text, HostSyntax syntax = HostSyntax::Posix);
 
-// The map of the DOSDRIVES variable, each folder made absolute with its
-// links resolved where it exists, so that it compares with the program's own
-// path.  An empty map when the variable is unset.
+// How the operator sets DOSDRIVES to value in the host's shell: on POSIX
+// "export DOSDRIVES='C=/srv/bbs/c'"; on Windows the command prompt's
+// "set DOSDRIVES=C=D:\RETRO\BBS" and PowerShell's
+// "$env:DOSDRIVES='C=D:\RETRO\BBS'".
+std::string DriveMapSetting(std::string_view value, HostSyntax syntax);
+
+// The example of DOSDRIVES that messages show, in the host's syntax.
+std::string DriveMapForm(HostSyntax syntax);
+
+// The map of the DOSDRIVES variable alone (emulator.h reads the whole
+// setting), each folder made absolute with its links resolved where it
+// exists (HostFolder), so that it compares with the program's own path.  An
+// empty map when the variable is unset.
 DriveMap DriveMapFromEnvironment();
+
+// A map's folders as the host has them: each made absolute, its links
+// resolved where it exists, the name given kept in `given` when it differs.
+void ResolveDriveFolders(DriveMap& map);
+
+// Host side: the folder as the host's calls take it, absolute and with its
+// links resolved where it exists (under wine a POSIX folder becomes the
+// Windows path of the same folder); folder itself when it cannot be.
+std::string HostFolder(const std::string& folder);
+
+// Host side: is there an entry (a file, a folder, a link) at path exactly?
+bool EntryExists(const std::string& path);
+
+// Host side: the name of the entry of folder dir that is name regardless of
+// case, the first in byte order; nullopt when there is none.
+std::optional<std::string> EntryNoCase(const std::string& dir, std::string_view name);
 
 // The drive letter (upper case) of a path of the form "L:...", or 0.
 char DriveOf(std::string_view path);
@@ -87,10 +139,18 @@ std::string DosJoin(std::string_view folder, std::string_view path);
 std::string ResolveFrom(const DriveMap& drives, std::string_view folder, std::string_view path);
 
 // The board's form of a host path: when it lies in a mapped folder (the
-// longest such folder wins), its DOS form "L:\REST" with '\' separators and
-// the letters in capitals, as DOS shows names ("L:" for the folder itself);
-// otherwise the host path unchanged.
+// longest such folder wins; Windows folders compared regardless of case and
+// separator), its DOS form "L:\REST" with '\' separators and the letters in
+// capitals, as DOS shows names ("L:" for the folder itself); otherwise the
+// host path unchanged.
 std::string BoardPath(const DriveMap& drives, std::string_view host);
+
+// As BoardPath, but nullopt for a host path outside every mapped folder.
+std::optional<std::string> BoardForm(const DriveMap& drives, std::string_view host);
+
+// Do two host folders name the same place as written (Windows: regardless
+// of case and separator)?
+bool SameHostFolder(std::string_view a, std::string_view b, HostSyntax syntax);
 
 // The separator that goes with a path in the board's form: '\' for a DOS
 // path with a drive letter, the host's '/' otherwise.

@@ -125,7 +125,7 @@ TEST(ReadingSteps, FailuresNameTheFile) {
       {"C:\\PCB", "", "Error!  Could not open C:\\PCB\r\n  tried $C/pcb: Is a directory\r\n\n"},  // no file
       {"D:\\PCB\\PCBOARD.DAT", "",
        "Error!  Could not open D:\\PCB\\PCBOARD.DAT\r\n  drive D: has no DOSDRIVES entry: name its host folder, in "
-       "the form DOSDRIVES='C=/srv/bbs/c;D=/mnt/cd'\r\n\n"},
+       "the form export DOSDRIVES='C=/srv/bbs/c;D=/mnt/cd'\r\n\n"},
       {"C:\\PCB\\NOCMD.DAT", "",
        "Error!  Line 232 of C:\\PCB\\NOCMD.DAT is empty: the board has no command list (CMD.LST).\r\n"
        "Name one there with the board's setup program, then run vanstow again.\r\n\n"},

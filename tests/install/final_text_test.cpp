@@ -128,6 +128,8 @@ TEST(FinalText, CtrlCAtTheEndIsAKey) {
 // folders are made.
 TEST(FinalText, ChangesBeforeAnError) {
   {
+    // The working folders are made once every file of the board is found:
+    // PKZIP.EXE or a product file missing stops the run before them.
     BoardTree b;
     auto env = b.Env();
     env.path.clear();  // no PKZIP.EXE
@@ -135,10 +137,9 @@ TEST(FinalText, ChangesBeforeAnError) {
     run.screen.Feed("\r");
     run.outcome = install::RunInstaller(run.con, env);
     EXPECT_EQ(run.outcome.status, 1);
-    EXPECT_EQ(run.outcome.changes,
-              "Vanstow had made these change(s) before it stopped:\r\n"
-              "  Folder C:\\DOORS\\USERDATA created\r\n"
-              "  Folder C:\\DOORS\\DOWNLOAD created\r\n\r\n");
+    EXPECT_EQ(run.outcome.changes, "Nothing was changed.\r\n\n");
+    EXPECT_FALSE(b.s.Exists("c/DOORS/USERDATA"));
+    EXPECT_FALSE(b.s.Exists("c/DOORS/DOWNLOAD"));
   }
   {
     BoardTree b;
@@ -150,6 +151,20 @@ TEST(FinalText, ChangesBeforeAnError) {
     EXPECT_EQ(run.outcome.changes, "Nothing was changed.\r\n\n");
     EXPECT_FALSE(b.s.Exists("c/DOORS/USERDATA"));
     EXPECT_FALSE(b.s.Exists("c/DOORS/DOWNLOAD"));
+  }
+  {
+    // Escape at the command's question: the folders and the list's entry.
+    BoardTree b;
+    Installer run;
+    run.screen.Feed("\r\x1b");
+    run.outcome = install::RunInstaller(run.con, b.Env());
+    EXPECT_EQ(run.outcome.status, 1);
+    EXPECT_EQ(run.outcome.changes,
+              "Vanstow had made these change(s) before it stopped:\r\n"
+              "  Folder C:\\DOORS\\USERDATA created\r\n"
+              "  Folder C:\\DOORS\\DOWNLOAD created\r\n"
+              "  C:\\DOORS\\DOWNLOAD\\ added to C:\\PCB\\DLPATH.LST\r\n"
+              "  The old list is kept as C:\\PCB\\DLPATH.BAK\r\n\r\n");
   }
   {
     BoardTree b;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "install/check.h"
 #include "scratch.h"
 
 namespace {
@@ -44,6 +45,41 @@ TEST(InstallDirectory, PathsInTheBoardsForm) {
     EXPECT_EQ(st.prefix, c.prefix) << c.program;
     EXPECT_EQ(st.download, c.download) << c.program;
     EXPECT_EQ(st.userdata, c.prefix + "USERDATA") << c.program;
+  }
+}
+
+// On Windows the install folder's drive letter may be the host's or the
+// board's: only a folder inside a mapped one is the board's while a map is
+// in use, whatever the case of its names and its separators.
+TEST(InstallDirectory, WindowsFolders) {
+  struct Case {
+    std::string dosdrives, program, prefix;
+    bool foreign;
+  };
+  const Case cases[] = {
+      {"C=D:\\RETRO\\BBS", "D:\\RETRO\\BBS\\DOORS\\TAVRIN\\vanstow.exe", "C:\\DOORS\\TAVRIN\\", false},
+      {"C=d:/retro/bbs", "D:\\RETRO\\BBS\\DOORS\\vanstow.exe", "C:\\DOORS\\", false},
+      {"C=D:\\RETRO\\BBS", "E:\\TAVRIN\\vanstow.exe", "E:\\TAVRIN\\", true},  // the host's E:
+      {"", "E:\\TAVRIN\\vanstow.exe", "E:\\TAVRIN\\", false},  // no map: the system's drives
+  };
+  for (const auto& c : cases) {
+    InstallEnv env;
+    env.program_path = c.program;
+    env.drives = plat::ParseDriveMap(c.dosdrives, plat::HostSyntax::Windows);
+    InstallState st;
+    install::SetInstallPaths(env, st);
+    EXPECT_EQ(st.prefix, c.prefix) << c.program;
+    EXPECT_EQ(st.install_dir_foreign, c.foreign) << c.program;
+    // A board that names DOS paths cannot use a folder of the host's.
+    st.pcboard_dat = "C:\\PCB\\PCBOARD.DAT";
+    auto refused = install::CheckBoardFiles(env.drives, st);
+    if (c.foreign) {
+      ASSERT_TRUE(refused) << c.program;
+      EXPECT_EQ(install::FormatMessage(refused->format, refused->arg),
+                "Error!  The install folder E:\\TAVRIN is on no drive that DOSDRIVES maps, and the board names its "
+                "files in DOS form: it could not use this folder.\r\nMap the drive that holds it, in the form set "
+                "DOSDRIVES=C=D:\\RETRO\\BBS;D=E:\\  (PowerShell: $env:DOSDRIVES='C=D:\\RETRO\\BBS;D=E:\\')\r\n\n");
+    }
   }
 }
 

@@ -111,6 +111,7 @@ TEST(RealBoard, RelativePathsFoundWhereTheBoardFindsThem) {
 
 TEST(RealBoard, NotFoundNamesEveryPathTriedAndHowToHelp) {
   SetupBoard b;
+  fs::remove(b.s.root() / "c/pcb/node1");  // nothing tells the node folder
   auto env = b.Env("c/doors/tavrin");
   install::Outcome out = RunVanstow(env);
   EXPECT_EQ(out.status, 1);
@@ -118,6 +119,8 @@ TEST(RealBoard, NotFoundNamesEveryPathTriedAndHowToHelp) {
             OnDriveC(Final("Error!  Could not open ..\\MAIN\\CNAMES.@@@\r\n"
                            "  tried $C/doors/MAIN/CNAMES.@@@: No such file or directory\r\n"
                            "  tried $C/MAIN/CNAMES.@@@: No such file or directory\r\n"
+                           "  no node folder: no NODE*.BAT beside PCBOARD.DAT sets PCBDIR, and no node folder lies "
+                           "below C:\\PCB\r\n"
                            "  Setting PCBDIR to the board's node folder (PCBDIR=C:\\PCB\\NODE1) lets vanstow find it\r\n\n"),
                      b.s));
   ExpectUnchanged(b, "not found");
@@ -153,6 +156,7 @@ TEST(RealBoard, RefusedBeforeAnyChange) {
        "Error!  Could not open ..\\GEN\\NONE.LST\r\n"
        "  tried $C/pcb/gen/NONE.LST: No such file or directory\r\n"
        "  tried $C/GEN/NONE.LST: No such file or directory\r\n"
+       "  node folder C:\\PCB\\NODE1, found below C:\\PCB\r\n"
        "  Setting PCBDIR to the board's node folder (PCBDIR=C:\\PCB\\NODE1) lets vanstow find it\r\n\n"},
       {"command list not whole records", "..\\GEN\\CMD.LST",
        [](SetupBoard& b, install::InstallEnv&) { b.s.Write("c/pcb/gen/cmd.lst", CMD_LST + "xx"); },
@@ -164,10 +168,11 @@ TEST(RealBoard, RefusedBeforeAnyChange) {
        "Error!  Could not open ..\\GEN\\DLPATH.LST\r\n"
        "  tried $C/pcb/gen/DLPATH.LST: No such file or directory\r\n"
        "  tried $C/GEN/DLPATH.LST: No such file or directory\r\n"
+       "  node folder C:\\PCB\\NODE1, found below C:\\PCB\r\n"
        "  Setting PCBDIR to the board's node folder (PCBDIR=C:\\PCB\\NODE1) lets vanstow find it\r\n\n"},
       {"a drive DOSDRIVES does not map", "D:\\GEN\\CMD.LST", [](SetupBoard&, install::InstallEnv&) {},
        "Error!  Could not open D:\\GEN\\CMD.LST\r\n"
-       "  drive D: has no DOSDRIVES entry: name its host folder, in the form DOSDRIVES='C=/srv/bbs/c;D=/mnt/cd'\r\n\n"},
+       "  drive D: has no DOSDRIVES entry: name its host folder, in the form export DOSDRIVES='C=/srv/bbs/c;D=/mnt/cd'\r\n\n"},
       {"TAVRIN.PPE path of 40 characters", "..\\GEN\\CMD.LST",
        [](SetupBoard& b, install::InstallEnv& env) {
          std::string deep = "c/pcb/" + std::string(23, 'T');
@@ -199,12 +204,15 @@ TEST(RealBoard, RefusedBeforeAnyChange) {
 TEST(RealBoard, MalformedDosdrivesRefusedBeforeAnythingIsTouched) {
   SetupBoard b;
   auto env = b.Env("c/pcb/tavrin");
-  env.dosdrives_error = "C:/srv/bbs/c";
+  plat::SetupInput in;
+  in.dosdrives = "C:/srv/bbs/c";
+  plat::BoardSetup setup = plat::BoardSetupFrom(in);
+  env.setup_error = setup.error;
   install::Outcome out = RunVanstow(env);
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.final_text, Final("Error!  DOSDRIVES holds the entry \"C:/srv/bbs/c\", which is not a drive letter, "
                                   "'=' and an absolute host folder.\r\n"
-                                  "Set it in the form DOSDRIVES='C=/srv/bbs/c;D=/mnt/cd'\r\n\n"));
+                                  "Set it in the form export DOSDRIVES='C=/srv/bbs/c;D=/mnt/cd'\r\n\n"));
   EXPECT_FALSE(b.s.Exists("c/pcb/tavrin/USERDATA"));
   EXPECT_FALSE(b.s.Exists("c/pcb/tavrin/DOWNLOAD"));
   ExpectUnchanged(b, "malformed DOSDRIVES");
@@ -255,7 +263,7 @@ TEST(RealBoard, InstallFolderThroughALink) {
                 Final("Error!  The install folder " + b.s.Path("opt/tavrin") +
                       " is on no drive that DOSDRIVES maps, and the board names its files in DOS form: it could not "
                       "use this folder.\r\nMap the drive that holds it, in the form "
-                      "DOSDRIVES='C=/srv/bbs/c;D=/mnt/cd'\r\n\n"))
+                      "export DOSDRIVES='C=/srv/bbs/c;D=/mnt/cd'\r\n\n"))
           << c.what;
       ExpectUnchanged(b, c.what);
     } else {

@@ -296,7 +296,7 @@ TEST(Run, Errors) {
        "Error!  Could not find INSTALL.EXE\r\n  looked in C:\\DOORS: missing VANSTOW.EXE\r\n  looked in $W: missing "
        "TAVRIN.EXE, VANSTOW.EXE, TAVRIN.PPE, MENDRIX.EXE, PEEKROW.EXE\r\n\n"},
       {"no PKZIP.EXE", [](BoardTree&, install::InstallEnv& env) { env.path.clear(); }, {ENTER},
-       "Error!  Please put PKZIP.EXE in your path and rerun INSTALL\r\n\n"},
+       "Error!  Please put PKZIP.EXE in your path and rerun INSTALL\r\n  looked in $W\r\n\n"},
       {"a folder given as PCBOARD.DAT",
        [](BoardTree&, install::InstallEnv& env) { env.pcbdat = "C:\\PCB"; }, {ENTER},
        "Error!  Could not open C:\\PCB\r\n  tried $C/PCB: Is a directory\r\n\n"},

@@ -85,11 +85,12 @@ struct HostBoard {
 
 // The lines of an installation over a board without the command, up to the
 // final text.
+// note: what the first step says it used beside its mark (the node folder).
 std::string InstallLines(const std::string& pcboard_dat, const std::string& answer = "Y",
-                         const std::string& name = "SPLIT") {
+                         const std::string& name = "SPLIT", const std::string& note = "") {
   std::string out = "Scanning your system....\n"
                     "Path/filename to a valid PCBOARD.DAT : " + pcboard_dat + "\n"
-                    "Checking PCBOARD.DAT          OK\n"
+                    "Checking PCBOARD.DAT          OK" + (note.empty() ? "" : "  " + note) + "\n"
                     "Checking CNAME.@@@            OK\n"
                     "Checking DLPATH.LST           OK\n"
                     "Checking CMD.LST              No command runs Tavrin!\n"
@@ -179,7 +180,7 @@ TEST(Scripted, BoardsAndCommands) {
       args.push_back("..\\pcboard.dat");
       RunResult r = run.Run(args);
       EXPECT_EQ(r.status, 0) << r.out << r.err;
-      const std::string lines = InstallLines("..\\pcboard.dat", c.answer, c.name);
+      const std::string lines = InstallLines("..\\pcboard.dat", c.answer, c.name, "node folder C:\\PCB\\NODE1");
       EXPECT_EQ(r.out.substr(0, lines.size()), lines);
       EXPECT_EQ(b.s.Read("c/pcb/gen/dlpath.lst"),
                 "C:\\PCB\\UPLOAD\\\r\nC:\\PCB\\TAVRIN\\DOWNLOAD\\\r\n%C:\\PCB\\INDEX\\CONF0.IDX\r\n");
@@ -221,17 +222,16 @@ TEST(Scripted, Failures) {
        "  tried $ROOT/c/PCB/NONE.DAT: No such file or directory\n\nNothing was changed.\n\n"},
       {"no PKZIP.EXE", [](BoardTree& b, Scripted&) { fs::remove(b.s.root() / "bin/PKZIP.EXE"); }, {"-y"},
        "Path/filename to a valid PCBOARD.DAT : C:\\PCB\\PCBOARD.DAT\n"
-       "\nTavrin Install 1.10\nError!  Please put PKZIP.EXE in your path and rerun INSTALL\n\n"
-       "Vanstow had made these change(s) before it stopped:\n"
-       "  Folder C:\\DOORS\\USERDATA created\n  Folder C:\\DOORS\\DOWNLOAD created\n\n"},
+       "\nTavrin Install 1.10\nError!  Please put PKZIP.EXE in your path and rerun INSTALL\n"
+       "  looked in $ROOT/work\n  looked in $ROOT/bin\n\n"
+       "Nothing was changed.\n\n"},
       {"a command list of a broken record",
        [](BoardTree& b, Scripted&) { b.s.Write("c/PCB/CMD.LST", CMD_LST + "xx"); }, {"-y", "--no-command"},
        "Checking CNAME.@@@            OK\n"
        "Checking DLPATH.LST           failed\n"
        "\nTavrin Install 1.10\n"
        "Error!  C:\\PCB\\CMD.LST is not a whole number of 64-byte records; nothing was added\n\n"
-       "Vanstow had made these change(s) before it stopped:\n"
-       "  Folder C:\\DOORS\\USERDATA created\n  Folder C:\\DOORS\\DOWNLOAD created\n\n"},
+       "Nothing was changed.\n\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -365,6 +365,16 @@ TEST_F(PeekrowRun, FindsADosIndexPathThroughDosDrives) {
                                                           .Path("C:\\CATS\\")
                                                           .Bytes());
   const std::string mapped = "DOSDRIVES=C=" + drive_c.string();
+  // The same map in a DOSBox configuration: the folder quoted, or from ~.
+  const fs::path conf = root_ / "dosbox.conf";
+  WriteBytes(conf, "[autoexec]\r\nmount c \"" + drive_c.string() + "\" -freesize 100\r\n");
+  const fs::path home_conf = root_ / "home.conf";
+  WriteBytes(home_conf, "[autoexec]\nmount d /media/cdrom -t cdrom\nmount c ~/drive_c\n");
+  const fs::path bad_conf = root_ / "bad.conf";
+  WriteBytes(bad_conf, "[autoexec]\nmount c\n");
+  // A FIFO as the configuration is never waited on.
+  const fs::path fifo_conf = root_ / "fifo.conf";
+  ASSERT_EQ(mkfifo(fifo_conf.c_str(), 0600), 0);
   struct Case {
     const char* what;
     std::string index;
@@ -384,6 +394,23 @@ TEST_F(PeekrowRun, FindsADosIndexPathThroughDosDrives) {
       {"no such index on the drive", "C:\\PCB\\INDEX\\CONF9.IDX", {mapped}, "No matches\r\n", 2},
       {"drive not mapped", "D:\\PCB\\INDEX\\CONF0.IDX", {mapped}, "No matches\r\n", 2},
       {"no DOSDRIVES", "C:\\PCB\\INDEX\\CONF0.IDX", {}, "No matches\r\n", 2},
+      {"DOSBOXCONF", "C:\\PCB\\INDEX\\CONF0.IDX", {"DOSBOXCONF=" + conf.string()}, "C:\\DOGS\\\r\r\n", 0},
+      {"DOSBOXCONF with ~", "C:\\PCB\\INDEX\\CONF0.IDX",
+       {"DOSBOXCONF=" + home_conf.string(), "HOME=" + root_.string()}, "C:\\DOGS\\\r\r\n", 0},
+      {"DOSDRIVES wins over DOSBOXCONF", "C:\\PCB\\INDEX\\CONF0.IDX",
+       {"DOSBOXCONF=" + conf.string(), "DOSDRIVES=C=/nonexistent"}, "No matches\r\n", 2},
+      // A map that cannot be read leaves the index unknown: status 2, as
+      // for an index that cannot be opened, and nothing printed.
+      {"malformed DOSDRIVES", "C:\\PCB\\INDEX\\CONF0.IDX", {"DOSDRIVES=C:" + drive_c.string()},
+       "No matches\r\n", 2},
+      {"malformed entry beside a good one", "C:\\PCB\\INDEX\\CONF0.IDX",
+       {mapped + ";D:/mnt/cd"}, "No matches\r\n", 2},
+      {"DOSBOXCONF missing", "C:\\PCB\\INDEX\\CONF0.IDX", {"DOSBOXCONF=" + (root_ / "none.conf").string()},
+       "No matches\r\n", 2},
+      {"a mount line that cannot be read", "C:\\PCB\\INDEX\\CONF0.IDX", {"DOSBOXCONF=" + bad_conf.string()},
+       "No matches\r\n", 2},
+      {"DOSBOXCONF a FIFO", "C:\\PCB\\INDEX\\CONF0.IDX", {"DOSBOXCONF=" + fifo_conf.string()},
+       "No matches\r\n", 2},
   };
   for (const auto& c : cases) {
     WriteBytes(Result(), std::string(300, 'X') + "\r\r\n");

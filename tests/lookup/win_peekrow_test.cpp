@@ -244,3 +244,62 @@ TEST_F(PeekrowOnWindows, ManyLookupsAtOnceLeaveOneWholeAnswer) {
   EXPECT_EQ(Run({index_, "DOG.ZIP"}).status, 0);
   EXPECT_EQ(ReadBytes(Result()), found);
 }
+
+// DOSDRIVES in Windows' own forms: the drive's folder with '\' or '/', in
+// any case, with a trailing separator; a malformed entry leaves the index
+// unknown (status 2) and nothing is printed.  The variable is the test
+// process's own while the program runs, then taken away.
+TEST_F(PeekrowOnWindows, DosDrivesInWindowsForms) {
+  const std::string folder = root_.string();
+  std::string upper = folder;
+  for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  struct Case {
+    const char* what;
+    std::string dosdrives;
+    std::string result;
+    int status;
+  } cases[] = {
+      {"backslashes", "C=" + folder, "D:\\DOGS\\\r\r\n", 0},
+      {"forward slashes", "C=" + root_.generic_string() + "/", "D:\\DOGS\\\r\r\n", 0},
+      {"upper case, among others", "D=Q:\\nowhere;C=" + upper, "D:\\DOGS\\\r\r\n", 0},
+      {"a relative folder", "C=prog", "No matches\r\n", 2},
+      {"a drive's current folder", "C=" + folder.substr(0, 2) + "x;D=" + folder, "No matches\r\n", 2},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(Result(), std::string(300, 'X') + "\r\r\n");
+    ASSERT_TRUE(SetEnvironmentVariableA("DOSDRIVES", c.dosdrives.c_str()));
+    wintest::Outcome got = Run({"C:\\files.idx", "DOG.ZIP"});
+    SetEnvironmentVariableA("DOSDRIVES", nullptr);
+    EXPECT_EQ(got.out, "") << c.what;
+    EXPECT_EQ(got.status, c.status) << c.what;
+    EXPECT_EQ(ReadBytes(Result()), c.result) << c.what;
+  }
+}
+
+// Under wine a drive's folder may be named by its POSIX path; the program
+// finds it through wine's own name for it.  Skipped on Windows itself.
+TEST_F(PeekrowOnWindows, DosDrivesWithAPosixFolderUnderWine) {
+  using ToUnix = char*(CDECL*)(LPCWSTR);
+  auto to_unix = reinterpret_cast<ToUnix>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (to_unix == nullptr) GTEST_SKIP() << "not under wine";
+  char* unix_name = to_unix(root_.wstring().c_str());
+  ASSERT_NE(unix_name, nullptr);
+  const std::string posix = unix_name;
+  HeapFree(GetProcessHeap(), 0, unix_name);
+  ASSERT_EQ(posix.front(), '/');
+  WriteBytes(Result(), std::string(300, 'X') + "\r\r\n");
+  ASSERT_TRUE(SetEnvironmentVariableA("DOSDRIVES", ("C=" + posix).c_str()));
+  // Started from a folder on another drive than the scratch folder's: the
+  // folder does not depend on the current drive.
+  const std::string program = (prog_ / "PEEKROW.EXE").string();
+  std::string away;
+  for (const char* folder : {"C:\\windows", "Z:\\"})
+    if (fs::path(folder).root_name() != root_.root_name() && fs::is_directory(folder)) away = folder;
+  ASSERT_FALSE(away.empty()) << root_;
+  wintest::Outcome got = wintest::Run(program, {program, "C:\\FILES.IDX", "DOG.ZIP"}, away);
+  SetEnvironmentVariableA("DOSDRIVES", nullptr);
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(ReadBytes(Result()), "D:\\DOGS\\\r\r\n");
+}

@@ -341,9 +341,9 @@ TEST_F(DebianPackage, MendrixCombinesADownload) {
 
 // The packaged vanstow, /usr/sbin/vanstow, run in a terminal: in a Tavrin
 // folder that links the three programs, that folder is the install folder
-// (its working folders are made there; here the run then stops at the
-// missing PKZIP.EXE); run elsewhere, it is refused before anything is made,
-// naming both folders it looked in.
+// (here the run then stops at the missing PKZIP.EXE, naming where it looked,
+// before its working folders are made); run elsewhere, it is refused before
+// anything is made, naming both folders it looked in.
 TEST_F(DebianPackage, InstalledVanstowInATavrinFolderAndElsewhere) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed: the run in a real terminal is skipped";
   const fs::path usr = Unpacked();
@@ -361,7 +361,8 @@ TEST_F(DebianPackage, InstalledVanstowInATavrinFolderAndElsewhere) {
     std::string message;  // the final text's lines after the banner, up to the blank line
   };
   const std::vector<Case> cases = {
-      {tavrin, "Error!  Please put PKZIP.EXE in your path and rerun INSTALL"},
+      {tavrin, "Error!  Please put PKZIP.EXE in your path and rerun INSTALL\n  looked in " + tavrin.string() +
+                   "\n  looked in /usr/bin\n  looked in /bin"},
       {elsewhere, "Error!  Could not find PEEKROW.EXE\n  looked in " + (usr / "sbin").string() +
                       ": missing TAVRIN.EXE, TAVRIN.PPE, MENDRIX.EXE, PEEKROW.EXE\n  looked in " + elsewhere.string() +
                       ": missing TAVRIN.EXE, VANSTOW.EXE, TAVRIN.PPE, MENDRIX.EXE, PEEKROW.EXE"},
@@ -383,9 +384,8 @@ TEST_F(DebianPackage, InstalledVanstowInATavrinFolderAndElsewhere) {
     start += std::string("Tavrin Install 1.10\n").size();
     EXPECT_EQ(screen.substr(start, screen.find("\n\n", start) - start), c.message);
     EXPECT_NE(screen.find("[status 1]"), std::string::npos);
-    bool made = c.folder == tavrin;
-    EXPECT_EQ(fs::exists(c.folder / "USERDATA"), made);
-    EXPECT_EQ(fs::exists(c.folder / "DOWNLOAD"), made);
+    EXPECT_FALSE(fs::exists(c.folder / "USERDATA"));
+    EXPECT_FALSE(fs::exists(c.folder / "DOWNLOAD"));
     EXPECT_FALSE(fs::exists(usr / "sbin" / "USERDATA"));
     EXPECT_FALSE(fs::exists(usr / "sbin" / "DOWNLOAD"));
   }

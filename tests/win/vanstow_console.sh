@@ -84,6 +84,9 @@ wait_for() {
 }
 row() { sed -n "$(($2 + 1))p" <<<"$1"; }  # row n (from 0) of a screen
 
+# The command that starts the installer (variables may come first).
+run_cmd="wine 'Q:\\DOORS\\vanstow.exe'"
+
 # The first screen, row by row (from 0): the title, the shade, the frame
 # with the prompt and the field's row, its shadow, two empty rows.
 shade=$(repeat '░' 80)
@@ -139,7 +142,7 @@ start_and_type() {
   local session=$1 key=$2 shows=$3 attempt
   for ((attempt = 1; attempt <= 5; attempt++)); do
     t -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
-      "cd '$scratch/work' && wine 'Q:\\DOORS\\vanstow.exe'; echo \"[status \$?]\"; sleep 3600" \; \
+      "cd '$scratch/work' && $run_cmd; echo \"[status \$?]\"; sleep 3600" \; \
       set-option -g status off >/dev/null
     first=$(wait_for_first_screen "$session")
     first_colours=$(t capture-pane -p -e -t "$session")
@@ -210,6 +213,75 @@ if start_and_type esc Escape "$prompt"; then
   check "abort text" $'Tavrin Install 1.10\nInstallation aborted\n\nNothing was changed.\n\n'"$prompt"$'\n[status 1]' "$(final_lines "$s")"
   cmp -s "$scratch/cmd.before" "$scratch/c/PCB/CMD.LST" || { echo "FAILED: CMD.LST changed on Escape"; failed=1; }
 fi
+
+# ---- A board in an emulator's drive C, which is the Windows folder
+# Q:\RETRO\BBS; the board's files name C:\.  What vanstow writes is C:\...
+# only, never a Windows path.
+bbs=$scratch/c/RETRO/BBS
+mkdir -p "$bbs/PCB" "$bbs/DOORS/TAVRIN"
+pcboard_dat 'C:\PCB\CNAME' 'C:\PCB\CMD.LST' > "$bbs/PCB/PCBOARD.DAT"
+{ repeat x 517; padded 'C:\PCB\DLPATH.LST' 33; repeat x 50; } > "$bbs/PCB/CNAME.@@@"
+printf 'C:\\PCB\\UPLOAD\\\r\n' > "$bbs/PCB/DLPATH.LST"
+command_record OPEN 'C:\PCB\OPEN.PPE' > "$bbs/PCB/CMD.LST"
+for name in TAVRIN.EXE TAVRIN.PPE MENDRIX.EXE PEEKROW.EXE; do : > "$bbs/DOORS/TAVRIN/$name"; done
+cp "$exe" "$bbs/DOORS/TAVRIN/vanstow.exe"
+cp "$bbs/PCB/CMD.LST" "$scratch/bbs-cmd.before"
+cp "$bbs/PCB/DLPATH.LST" "$scratch/bbs-dlpath.before"
+# The words of a text, whatever the lines it was broken into.
+words() { tr -s ' \r\n' '   ' <<<"$1" | sed 's/^ //; s/ $//'; }
+
+# Without DOSDRIVES, PCBOARD.DAT named where it lies: its C:\ is not the
+# system's C:\, so the run is refused before any change, with the line that
+# maps it in the command prompt's and PowerShell's forms.
+run_cmd="PCBDAT='Q:\\RETRO\\BBS\\PCB\\PCBOARD.DAT' wine 'Q:\\RETRO\\BBS\\DOORS\\TAVRIN\\vanstow.exe'"
+if start_and_type wrong "Enter" "$prompt"; then
+  close_window wrong
+  s=$closed
+  expected='Error! Q:\RETRO\BBS\PCB\PCBOARD.DAT names C:\PCB\CNAME.@@@, but drive C: is C:\ here, not the folder that holds this board (Q:\RETRO\BBS): vanstow would not change this board'"'"'s files. Map drive C: to the board'"'"'s folder: set DOSDRIVES=C=Q:\RETRO\BBS (PowerShell: $env:DOSDRIVES='"'"'C=Q:\RETRO\BBS'"'"') Nothing was changed. '"$prompt"' [status 1]'
+  check "wrong board refused" "$expected" "$(words "$(final_lines "$s" | tail -n +2)")"
+  cmp -s "$scratch/bbs-cmd.before" "$bbs/PCB/CMD.LST" || { echo "FAILED: CMD.LST changed on a refused run"; failed=1; }
+  [ -e "$bbs/DOORS/TAVRIN/USERDATA" ] && { echo "FAILED: USERDATA made by a refused run"; failed=1; }
+fi
+
+# With DOSDRIVES in the command prompt's form, the drive a Windows folder:
+# the board found on C:, and only C:\ paths written.
+run_cmd="DOSDRIVES='C=Q:\\RETRO\\BBS' wine 'Q:\\RETRO\\BBS\\DOORS\\TAVRIN\\vanstow.exe'"
+if start_and_type mapped "Enter" "Do you want Vanstow to setup a command?"; then
+  check "found on the board's drive" "$(repeat '░' 6)│   C:\\PCB\\PCBOARD.DAT$(repeat ' ' 44)│$(repeat '░' 7)" "$(row "$(screen mapped)" 7)"
+  t send-keys -t mapped Enter
+  wait_for mapped "What command would you like to run Tavrin?" >/dev/null
+  t send-keys -t mapped Enter
+  wait_for mapped "Press <any key> to exit" >/dev/null
+  t send-keys -t mapped -l x
+  close_window mapped
+  s=$closed
+  expected=$'Tavrin Install 1.10\nInstallation complete\n\nVanstow made the following change(s) to your PCBoard setup:\n  Command SPLIT added to C:\\PCB\\CMD.LST\n  C:\\DOORS\\TAVRIN\\DOWNLOAD\\ added to C:\\PCB\\DLPATH.LST\n\n'"$prompt"$'\n[status 0]'
+  check "final text, drive mapped" "$expected" "$(final_lines "$s")"
+  check "DLPATH.LST, drive mapped" $'C:\\PCB\\UPLOAD\\\r\nC:\\DOORS\\TAVRIN\\DOWNLOAD\\\r\n.' "$(cat "$bbs/PCB/DLPATH.LST"; printf .)"
+  check "CMD.LST, drive mapped" "$( (command_record OPEN 'C:\PCB\OPEN.PPE'; command_record SPLIT 'C:\DOORS\TAVRIN\TAVRIN.PPE') | od -An -c)" \
+    "$(od -An -c "$bbs/PCB/CMD.LST")"
+  [ -d "$bbs/DOORS/TAVRIN/DOWNLOAD" ] || { echo "FAILED: DOWNLOAD not made on the mapped drive"; failed=1; }
+fi
+
+# The same board through DOSDRIVES with '/' in lower case, and with the
+# folder's POSIX path (the program started by its POSIX path too): the
+# board's C: is found and seen installed, nothing changes.
+cp "$bbs/PCB/CMD.LST" "$scratch/bbs-cmd.installed"
+cp "$bbs/PCB/DLPATH.LST" "$scratch/bbs-dlpath.installed"
+n=0
+for cmd in "DOSDRIVES='C=q:/retro/bbs' wine 'Q:\\RETRO\\BBS\\DOORS\\TAVRIN\\vanstow.exe'" \
+           "DOSDRIVES='C=$bbs' wine '$bbs/DOORS/TAVRIN/vanstow.exe'"; do
+  n=$((n + 1))
+  run_cmd=$cmd
+  if start_and_type "again$n" "Enter" "Press <any key> to exit"; then
+    t send-keys -t "again$n" -l x
+    close_window "again$n"
+    s=$closed
+    check "installed board, form $n" $'Tavrin Install 1.10\nInstallation complete\n\n'"$prompt"$'\n[status 0]' "$(final_lines "$s")"
+  fi
+  cmp -s "$scratch/bbs-cmd.installed" "$bbs/PCB/CMD.LST" || { echo "FAILED: CMD.LST changed, form $n"; failed=1; }
+  cmp -s "$scratch/bbs-dlpath.installed" "$bbs/PCB/DLPATH.LST" || { echo "FAILED: DLPATH.LST changed, form $n"; failed=1; }
+done
 
 [ $failed = 0 ] && echo "vanstow.exe under wine: all checks passed"
 exit $failed
