@@ -81,8 +81,7 @@ AppendResult PartAppender::CopyInKernel(plat::File& In2, std::int64_t length) {
         kernel_copy_ = false;  // this part and every later one go through memory
         return CopyThroughMemory(In2, length);
       }
-      // The kernel does not say which side failed; these are the target's.
-      bool target = err == ENOSPC || err == EFBIG || err == EDQUOT;
+      bool target = plat::CopyTargetFailed(err);
       result.kind = target ? AppendResult::kWriteError : AppendResult::kReadError;
       result.err = err;
       return result;

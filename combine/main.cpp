@@ -23,6 +23,7 @@
 #include "platform/consoletext.h"
 #include "platform/copy.h"
 #include "platform/dirs.h"
+#include "platform/dosname.h"
 #include "platform/fileinfo.h"
 #include "platform/files.h"
 #include "platform/operand.h"
@@ -411,7 +412,7 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
            Printable(why).c_str());
     return kBadControlFile;
   }
-  if (combine::SameDosName(ctl.FName, control)) {
+  if (plat::SameDosName(ctl.FName, control)) {
     Report("The control file %s names itself as the file to build.\nNothing was changed.\n",
            Printable(control).c_str());
     return kBadControlFile;

@@ -43,7 +43,7 @@ Located LocateBoardFile(const plat::DriveMap& drives, const std::vector<std::str
 Failure PathFailure(const char* format, const std::string& path, const Located& where);
 
 // No board file is longer than this; a longer one is refused, never read.
-inline constexpr std::int64_t MAX_BOARD_FILE = std::int64_t{16} << 20;
+inline constexpr std::int64_t kMaxBoardFile = std::int64_t{16} << 20;
 
 // The refusal of a board file reached through a symbolic link that may not
 // be followed (plat::LookAtLink): the link, its owner and where it points;
@@ -56,17 +56,14 @@ std::optional<Failure> RefusedLink(const std::string& path, const std::string& h
 // Refused before anything is opened: a link that may not be followed
 // (RefusedLink), and anything but an ordinary file (a FIFO, a device: never
 // opened in a way that waits), named with what it is; refused once open: a
-// file longer than MAX_BOARD_FILE.  Under a hold (any mode but deny-none)
+// file longer than kMaxBoardFile.  Under a hold (any mode but deny-none)
 // the file held is the one the name names once the hold is taken.
 std::optional<Failure> OpenBoardFile(const plat::DriveMap& drives, const InstallState& st, const std::string& path,
                                      const char* format, plat::OpenFor how, plat::ShareMode share, plat::File& out,
                                      std::string* host = nullptr);
 
 // Reads the rest of f into out; false on a read error, or once more than
-// MAX_BOARD_FILE bytes are in.
+// kMaxBoardFile bytes are in.
 bool ReadRest(plat::File& f, std::string& out);
-
-// Case-blind equality over the letters a to z only, as DOS compares names.
-bool SameNoCase(std::string_view a, std::string_view b);
 
 }  // namespace install

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/textscreen.h"
+#include "platform/term/textscreen.h"
 
 namespace screen {
 

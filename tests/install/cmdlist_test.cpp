@@ -69,8 +69,8 @@ TEST(CommandList, RecordWritten) {
     auto record = install::MakeCommandRecord(c.name, c.prefix);
     EXPECT_EQ(std::string(record.begin(), record.end()), c.bytes) << c.name;
   }
-  EXPECT_EQ(install::MAX_PPE_PATH, 39u);
-  EXPECT_EQ(install::MAX_PREFIX, 29u);
+  EXPECT_EQ(install::kMaxPpePath, 39u);
+  EXPECT_EQ(install::kMaxPrefix, 29u);
 }
 
 TEST(CommandList, NamesAsTheBoardMatchesThem) {

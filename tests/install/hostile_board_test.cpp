@@ -25,7 +25,7 @@
 #include "install/dlpath.h"
 #include "install/run.h"
 #include "platform/changehook.h"
-#include "platform/textscreen.h"
+#include "platform/term/textscreen.h"
 #include "screen/console.h"
 #include "screen/memory_screen.h"
 #include "support/tmux.h"
