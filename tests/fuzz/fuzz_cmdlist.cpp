@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const PREFIXES[] = {"C:\\DOORS\\", "\\DOORS\\", "/srv/tavrin/", "c:\\doors\\",
+const char* const kPrefixes[] = {"C:\\DOORS\\", "\\DOORS\\", "/srv/tavrin/", "c:\\doors\\",
                                 "D:\\A_FOLDER_NAME_OF_28_CHARS\\"};
 
 char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -40,7 +40,7 @@ bool ModelHas(std::string_view list, std::string_view ppe) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::string prefix = PREFIXES[data[0] % std::size(PREFIXES)];
+  const std::string prefix = kPrefixes[data[0] % std::size(kPrefixes)];
   std::string_view list(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::string ppe = install::PpePath(prefix);
 

@@ -41,8 +41,8 @@ using testing_install::DLPATH_LST;
 using testing_install::DLPATH_NEW;
 using testing_install::Scratch;
 
-const std::string RECORD = CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE");
-const std::string ROOT_SECRET = "root's own file\n";
+const std::string kRecord = CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE");
+const std::string kRootSecret = "root's own file\n";
 
 std::string Final(const std::string &message) { return "\nTavrin Install 1.10\r\n" + message; }
 
@@ -76,11 +76,11 @@ struct RootFile {
   Scratch s;
   std::string path = s.Path("secret");
   RootFile() {
-    s.Write("secret", ROOT_SECRET);
+    s.Write("secret", kRootSecret);
     fs::permissions(path, fs::perms(0600));
   }
   void ExpectUntouched(const std::string &what) const {
-    EXPECT_EQ(s.Read("secret"), ROOT_SECRET) << what;
+    EXPECT_EQ(s.Read("secret"), kRootSecret) << what;
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u) << what;
@@ -130,7 +130,7 @@ TEST(HostileBoard, LinksPlantedWhereVanstowMakesFiles) {
     EXPECT_TRUE(S_ISREG(Stat(b.s.Path(backup)).st_mode)) << name;
     EXPECT_EQ(b.s.Read(backup), DLPATH_LST) << name;
     EXPECT_FALSE(fs::exists(fs::symlink_status(b.s.root() / "c/PCB/DLPATH.$$$"))) << name;
-    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD) << name;
+    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + kRecord) << name;
   }
 }
 
@@ -215,7 +215,7 @@ TEST(HostileBoard, TheBoardUsersLinkToItsOwnFileIsFollowed) {
   GiveBoardToNobody(b.s);
   install::Outcome out = RunOn(b.Env());
   EXPECT_EQ(out.status, 0) << out.final_text;
-  EXPECT_EQ(b.s.Read("lists/cmd.lst"), CMD_LST + RECORD);
+  EXPECT_EQ(b.s.Read("lists/cmd.lst"), CMD_LST + kRecord);
   EXPECT_TRUE(fs::is_symlink(b.s.root() / "c/PCB/CMD.LST"));
 }
 
@@ -423,7 +423,7 @@ TEST(TwoInstalls, TheSecondFindsWhatTheFirstAddedAtItsQuestion) {
                                     "again:\r\n"
                                     "  A command that runs C:\\DOORS\\TAVRIN.PPE in "
                                     "C:\\PCB\\CMD.LST\r\n\r\n"));
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + kRecord);
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
 }
 
@@ -489,7 +489,7 @@ TEST(TwoInstalls, TheSecondIsRefusedWhileTheFirstReplacesTheList) {
   EXPECT_EQ(outer.status, 0) << outer.final_text;
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + kRecord);
 }
 
 // The real program in two terminals at once, on a board of nobody's: both
@@ -560,7 +560,7 @@ TEST(TwoInstalls, TwoTerminalsAtOnce) {
                                       "Another run added these meanwhile; Vanstow did not add them again:",
                                       "  A command that runs C:\\DOORS\\TAVRIN.PPE in C:\\PCB\\CMD.LST", "",
                                       "[status 0]"}));
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + kRecord);
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
 
   tmux.Start("fifo", command(fifo), 80, 25);

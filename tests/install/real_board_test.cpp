@@ -372,8 +372,8 @@ TEST(RealBoard, NewListSyncedBeforeItReplacesTheOld) {
 // to the owner of the folder it is made in.
 TEST(RealBoard, OwnershipKeptWhenRunAsRoot) {
   if (geteuid() != 0) GTEST_SKIP() << "not root: the ownership of a board owned by another user cannot be set up";
-  constexpr uid_t BOARD_UID = 4321;
-  constexpr gid_t BOARD_GID = 8765;
+  constexpr uid_t kBoardUid = 4321;
+  constexpr gid_t kBoardGid = 8765;
   for (bool linked : {false, true}) {
     SetupBoard b;
     if (linked) {
@@ -382,8 +382,8 @@ TEST(RealBoard, OwnershipKeptWhenRunAsRoot) {
       fs::create_symlink("../lists/paths.lst", b.s.root() / "c/pcb/gen/dlpath.lst");
     }
     for (const auto& entry : fs::recursive_directory_iterator(b.s.root() / "c"))
-      ASSERT_EQ(lchown(entry.path().c_str(), BOARD_UID, BOARD_GID), 0);
-    ASSERT_EQ(chown((b.s.root() / "c").c_str(), BOARD_UID, BOARD_GID), 0);
+      ASSERT_EQ(lchown(entry.path().c_str(), kBoardUid, kBoardGid), 0);
+    ASSERT_EQ(chown((b.s.root() / "c").c_str(), kBoardUid, kBoardGid), 0);
     std::string list = linked ? "c/pcb/lists/paths.lst" : "c/pcb/gen/dlpath.lst";
     fs::permissions(b.s.root() / list, fs::perms(0660));
 
@@ -400,8 +400,8 @@ TEST(RealBoard, OwnershipKeptWhenRunAsRoot) {
     for (const auto& e : expects) {
       struct stat st {};
       ASSERT_EQ(stat(b.s.Path(e.rel).c_str(), &st), 0) << e.rel;
-      EXPECT_EQ(st.st_uid, BOARD_UID) << e.rel << " linked " << linked;
-      EXPECT_EQ(st.st_gid, BOARD_GID) << e.rel << " linked " << linked;
+      EXPECT_EQ(st.st_uid, kBoardUid) << e.rel << " linked " << linked;
+      EXPECT_EQ(st.st_gid, kBoardGid) << e.rel << " linked " << linked;
       if (e.mode != 0) {
         EXPECT_EQ(st.st_mode & 07777, e.mode) << e.rel << " linked " << linked;
       }

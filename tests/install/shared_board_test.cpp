@@ -25,7 +25,7 @@ using testing_install::CommandRecord;
 using testing_install::DLPATH_LST;
 using testing_install::DLPATH_NEW;
 
-const std::string RECORD = CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE");
+const std::string kRecord = CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE");
 
 std::string Final(const std::string& message) { return "\nTavrin Install 1.10\r\n" + message; }
 
@@ -156,7 +156,7 @@ TEST(SharedBoard, TheInstallerAgainstABoardHoldingItsFiles) {
     install::Outcome again = RunOn(b);
     EXPECT_EQ(again.status, 0) << c.what;
     EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW) << c.what;
-    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD) << c.what;
+    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + kRecord) << c.what;
   }
 }
 
@@ -170,7 +170,7 @@ TEST(SharedBoard, ReadingNodesDoNotStopTheRewrite) {
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + kRecord);
   EXPECT_EQ(board.Release(1), (std::vector<std::string>{DLPATH_LST}));
 }
 
@@ -180,7 +180,7 @@ TEST(SharedBoard, ReadingNodesDoNotStopTheRewrite) {
 TEST(SharedBoard, RemovalWaitsForTheCommandListToItself) {
   BoardTree b;
   b.s.Write("c/PCB/DLPATH.LST", DLPATH_NEW);
-  b.s.Write("c/PCB/CMD.LST", CMD_LST + RECORD);
+  b.s.Write("c/PCB/CMD.LST", CMD_LST + kRecord);
   std::filesystem::create_directories(b.s.root() / "c/DOORS/DOWNLOAD");
   auto remove = [&b] {
     // Enter at the PCBOARD.DAT prompt, Y to the question, a key to leave.
@@ -197,10 +197,10 @@ TEST(SharedBoard, RemovalWaitsForTheCommandListToItself) {
                                   b.s.Path("c/PCB/CMD.LST") + ": Permission denied\r\n\n"));
   EXPECT_EQ(out.changes, "Nothing was changed.\r\n\n");
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + kRecord);
   EXPECT_FALSE(b.s.Exists("c/PCB/DLPATH.BAK"));
   EXPECT_TRUE(b.s.Exists("c/DOORS/DOWNLOAD"));
-  EXPECT_EQ(board.Release(1), (std::vector<std::string>{CMD_LST + RECORD}));
+  EXPECT_EQ(board.Release(1), (std::vector<std::string>{CMD_LST + kRecord}));
 
   install::Outcome again = remove();
   EXPECT_EQ(again.status, 0) << again.final_text;

@@ -31,9 +31,9 @@ using testing_install::CommandRecord;
 using testing_install::DLPATH_LST;
 using testing_install::DLPATH_NEW;
 
-const std::string RECORD = CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE");
+const std::string kRecord = CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE");
 // Enter on the PCBOARD.DAT prompt, Y, SPLIT, a key to leave the summary.
-const std::string KEYS = "\r\r\rx";
+const std::string kKeys = "\r\r\rx";
 
 int g_stop_at = 0;
 int g_changes = 0;
@@ -64,7 +64,7 @@ Ending InChild(const std::function<void()>& setup, const std::function<int()>& w
 }
 
 int RunInstaller(const BoardTree& b) {
-  screen::MemoryScreen keys(KEYS);
+  screen::MemoryScreen keys(kKeys);
   screen::Console con(keys);
   return install::RunInstaller(con, b.Env()).status;
 }
@@ -89,7 +89,7 @@ ListState CheckBoard(const BoardTree& b, const std::string& what) {
   std::string backup = b.s.Read("c/PCB/DLPATH.BAK");
   std::string cmd = b.s.Read("c/PCB/CMD.LST");
   EXPECT_EQ(cmd.size() % 64, 0u) << what;
-  EXPECT_TRUE(cmd == CMD_LST || cmd == CMD_LST + RECORD) << what << ": the command list holds something else";
+  EXPECT_TRUE(cmd == CMD_LST || cmd == CMD_LST + kRecord) << what << ": the command list holds something else";
   ListState state = ListState::Old;
   if (has_list && list == DLPATH_LST) {
     state = ListState::Old;
@@ -116,7 +116,7 @@ void RecoverAndRerun(const BoardTree& b, const std::string& what) {
     std::filesystem::rename(b.s.root() / "c/PCB/DLPATH.BAK", b.s.root() / "c/PCB/DLPATH.LST");
   EXPECT_EQ(RunInstaller(b), 0) << what;
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW) << what;
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD) << what;
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + kRecord) << what;
 }
 
 TEST(StoppedRun, KilledBeforeEachChangeToTheDisk) {
