@@ -74,8 +74,9 @@ TEST(ResolveName, ExactFirstThenAnyCase) {
   EXPECT_EQ(plat::ResolveName((t.dir / "DATA.001").string()), (t.dir / "DATA.001").string());
 #endif
   EXPECT_FALSE(plat::ResolveName((t.dir / "DATA.002").string()));
-  EXPECT_EQ(plat::FileLength((t.dir / "Data.001").string()), 5);
-  EXPECT_FALSE(plat::FileLength((t.dir / "DATA.009").string()));
+  EXPECT_EQ(plat::FileLength((t.dir / "Data.001").string()).value, 5);
+  EXPECT_EQ(plat::FileLength((t.dir / "Data.001").string()).err, 0);
+  EXPECT_EQ(plat::FileLength((t.dir / "DATA.009").string()).err, ENOENT);
 }
 
 TEST(CreateEmpty, ReplacesTheFileInAnyCase) {
