@@ -167,4 +167,31 @@ TEST(FreeSpace, CountsWhatAnUnprivilegedUserMayUse) {
 #endif
 }
 
+#ifdef __linux__
+// A call that fails gives its error and no value; one that succeeds gives
+// its value and no error.
+TEST(FileResult, ValueOrError) {
+  TempDir t;
+  t.Touch("PART.001", "12345");
+  plat::File f;
+  ASSERT_EQ(plat::OpenExisting((t.dir / "PART.001").string(), f), 0);
+  char buf[8] = {};
+  plat::Result<std::int64_t> read = f.ReadAt(buf, sizeof buf, 1);
+  EXPECT_EQ(read.err, 0);
+  EXPECT_EQ(read.value, 4);
+  EXPECT_EQ(f.Length().value, 5);
+
+  plat::File folder;
+  ASSERT_EQ(plat::OpenExisting(t.dir.string(), folder), 0);
+  read = folder.Read(buf, sizeof buf);
+  EXPECT_EQ(read.err, EISDIR);
+  EXPECT_EQ(read.value, 0);
+
+  plat::File closed;
+  EXPECT_EQ(closed.Length().err, EBADF);
+  EXPECT_EQ(closed.Read(buf, sizeof buf).err, EBADF);
+  EXPECT_EQ(closed.Close(), EBADF);
+}
+#endif
+
 }  // namespace
