@@ -3,65 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "screen/memory_screen.h"
+#include "support/golden_screen.h"
 #include "table.h"
 
 namespace screen {
 namespace {
-
-struct Golden {
-  std::map<std::pair<int, int>, char> legend;
-  std::vector<std::string> characters, colours;
-};
-
-// A golden screen: "colour <letter> <fg> <bg>" lines, then "characters"
-// and 25 rows, then "colours" and 25 rows; '#' lines are comments.
-Golden ReadGolden(const std::string& name) {
-  Golden g;
-  std::ifstream in(std::string(SCREEN_GOLDEN_DIR) + "/" + name);
-  std::vector<std::string>* rows = nullptr;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.starts_with("#")) continue;
-    if (line.starts_with("colour ")) {
-      std::istringstream words(line.substr(7));
-      char letter;
-      int fg, bg;
-      words >> letter >> fg >> bg;
-      g.legend[{fg, bg}] = letter;
-    } else if (line == "characters") {
-      rows = &g.characters;
-    } else if (line == "colours") {
-      rows = &g.colours;
-    } else if (rows) {
-      rows->push_back(line);
-    }
-  }
-  return g;
-}
-
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-void ExpectScreen(const Console& con, const std::string& golden_name) {
-  Golden want = ReadGolden(golden_name);
-  ASSERT_EQ(want.characters.size(), 25u) << golden_name;
-  ASSERT_EQ(want.colours.size(), 25u) << golden_name;
-  std::vector<std::string> text = GridText(con.grid());
-  std::vector<std::string> colours = GridColours(con.grid(), want.legend);
-  for (std::size_t r = 0; r < 25; ++r) {
-    EXPECT_EQ(TrimRight(text[r]), TrimRight(want.characters[r])) << "characters of row " << r + 1;
-    EXPECT_EQ(colours[r], want.colours[r]) << "colours of row " << r + 1;
-  }
-}
 
 TEST(Frame, TheInstallersScreenCellByCell) {
   MemoryScreen screen;
@@ -82,7 +32,7 @@ TEST(Frame, TheInstallersScreenCellByCell) {
   EXPECT_EQ((std::pair{con.WhereX(), con.WhereY()}), (std::pair{1, 2}));
   EXPECT_EQ((std::pair{con.text_color(), con.text_background()}), (std::pair{0, 7}));
 
-  ExpectScreen(con, "frame.golden");
+  EXPECT_TRUE(testing_screen::MatchesGolden(con.grid(), SCREEN_GOLDEN_DIR "/frame.golden"));
   EXPECT_EQ(screen.shown(), con.grid());
   EXPECT_EQ(screen.cursor_shape(), CursorShape::Hidden);
 }
