@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,38 @@ TEST(Frame, TheInstallersScreenCellByCell) {
   EXPECT_TRUE(testing_screen::MatchesGolden(con.grid(), SCREEN_GOLDEN_DIR "/frame.golden"));
   EXPECT_EQ(screen.shown(), con.grid());
   EXPECT_EQ(screen.cursor_shape(), CursorShape::Hidden);
+}
+
+// The comparison itself: one cell off in its character or its colours
+// fails, naming the row; a missing file fails.
+TEST(GoldenScreen, OneCellOffFailsNamingTheRow) {
+  if (std::getenv("TAVRIN_REFRESH_GOLDEN") != nullptr) GTEST_SKIP() << "it would rewrite frame.golden";
+  MemoryScreen screen;
+  Console con(screen);
+  DrawBackdrop(con);
+  DrawBox(con, 7, 73, 5, 20, 1);
+  TitleBar(con, "Tavrin Install 1.10");
+  const std::string golden = SCREEN_GOLDEN_DIR "/frame.golden";
+  ASSERT_TRUE(testing_screen::MatchesGolden(con.grid(), golden));
+
+  struct Case {
+    const char* what;
+    Cell cell;  // put at column 41 of row 10
+    const char* names;
+  };
+  const Case cases[] = {
+      {"character", {'x', 12, 1}, "characters of row 10"},
+      {"text colour", {' ', 15, 1}, "colours of row 10"},
+      {"background", {' ', 12, 0}, "colours of row 10"},
+  };
+  for (const Case& c : cases) {
+    Grid off = con.grid();
+    off[9][40] = c.cell;
+    testing::AssertionResult r = testing_screen::MatchesGolden(off, golden);
+    EXPECT_FALSE(r) << c.what;
+    EXPECT_NE(std::string(r.message()).find(c.names), std::string::npos) << c.what << ": " << r.message();
+  }
+  EXPECT_FALSE(testing_screen::MatchesGolden(con.grid(), SCREEN_GOLDEN_DIR "/no-such.golden"));
 }
 
 TEST(Frame, BoxResetsTheWindowSoTheTitleLandsOnRowOne) {
