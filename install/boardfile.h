@@ -42,6 +42,12 @@ Located LocateBoardFile(const plat::DriveMap& drives, const std::vector<std::str
 // installer the board's node folder.
 Failure PathFailure(const char* format, const std::string& path, const Located& where);
 
+// A failure with its reason: the message of format filled with arg, and
+// ": " with the text of error added right after the name where the message
+// goes on with what became of the file ("; nothing was added"), else before
+// its closing line end.
+Failure ReasonFailure(const char* format, const std::string& arg, int error);
+
 // No board file is longer than this; a longer one is refused, never read.
 inline constexpr std::int64_t kMaxBoardFile = std::int64_t{16} << 20;
 
@@ -62,8 +68,8 @@ std::optional<Failure> OpenBoardFile(const plat::DriveMap& drives, const Install
                                      const char* format, plat::OpenFor how, plat::ShareMode share, plat::File& out,
                                      std::string* host = nullptr);
 
-// Reads the rest of f into out; false on a read error, or once more than
-// kMaxBoardFile bytes are in.
-bool ReadRest(plat::File& f, std::string& out);
+// Reads the rest of f into out; 0, the error of a read, or EFBIG once more
+// than kMaxBoardFile bytes are in.
+int ReadRest(plat::File& f, std::string& out);
 
 }  // namespace install

@@ -10,43 +10,24 @@
 #include "install/boarddrive.h"
 #include "install/run.h"
 #include "screen/console.h"
+#include "screen/memory_screen.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using plat::HostSyntax;
 using testing_install::BoardTree;
-using testing_install::CMD_LST;
+using testing_install::kCmdLst;
 using testing_install::CommandRecord;
 using testing_install::ConferenceFile;
-using testing_install::DLPATH_LST;
+using testing_install::kDlpathLst;
 using testing_install::PcboardDat;
 using testing_install::Scratch;
 
 std::string Final(const std::string& message) { return "\nTavrin Install 1.10\r\n" + message; }
 
-// Keys from a script (Escape once it is used up), and the screen as it
-// stood at each key read.
-class ScriptScreen : public plat::TextScreen {
- public:
-  explicit ScriptScreen(std::string keys) : keys_(std::move(keys)) {}
-  void Present(const plat::Grid& grid, int, int, plat::CursorShape) override { shown_ = grid; }
-  int ReadKey() override {
-    seen.push_back(shown_);
-    return next_ < keys_.size() ? static_cast<unsigned char>(keys_[next_++]) : 27;
-  }
-  bool KeyWaiting() override { return next_ < keys_.size(); }
-  void Bell() override {}
-  std::vector<plat::Grid> seen;
-
- private:
-  std::string keys_;
-  std::size_t next_ = 0;
-  plat::Grid shown_{};
-};
-
 struct Installer {
-  ScriptScreen screen;
+  screen::MemoryScreen screen;  // Esc once the keys are used up
   screen::Console con{screen};
   install::Outcome outcome;
   // Enter at the PCBOARD.DAT prompt, Y, SPLIT, a key to leave the summary.
@@ -55,11 +36,8 @@ struct Installer {
   }
   // The characters of row y from column x on the screen at key read n.
   std::string Row(std::size_t n, int y, int x, int len) const {
-    std::string out;
-    if (n >= screen.seen.size()) return out;
-    for (int i = 0; i < len; ++i)
-      out += static_cast<char>(screen.seen[n][static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1 + i)].ch);
-    return out;
+    if (n >= screen.screens().size()) return {};
+    return screen::RowText(screen.screens()[n], y, x, x + len - 1);
   }
 };
 
@@ -136,15 +114,15 @@ TEST(WrongBoard, RefusedWithTheLineThatMapsIt) {
     Installer run(env);
     if (c.message.empty()) {
       EXPECT_EQ(run.outcome.status, 0) << c.what << run.outcome.final_text;
-      EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE")) << c.what;
+      EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE")) << c.what;
       continue;
     }
     EXPECT_EQ(run.outcome.status, 1) << c.what;
     EXPECT_EQ(run.outcome.final_text, Final(Replaced(Replaced(c.message, "$C", scratch + "/c"), "$S", scratch)))
         << c.what;
     EXPECT_EQ(run.outcome.changes, "Nothing was changed.\r\n\n") << c.what;
-    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST) << c.what;
-    EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_LST) << c.what;
+    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst) << c.what;
+    EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathLst) << c.what;
     EXPECT_FALSE(b.s.Exists("c/DOORS/USERDATA")) << c.what;
     EXPECT_FALSE(b.s.Exists("c/DOORS/DOWNLOAD")) << c.what;
   }
@@ -188,7 +166,7 @@ struct InstallerBoard {
     s.Write("c/PCB/PCBOARD.DAT", PcboardDat("..\\MAIN\\CNAMES", "..\\GEN\\CMD.LST"));
     s.Write("c/PCB/MAIN/CNAMES.@@@", ConferenceFile("..\\GEN\\DLPATH.LST"));
     s.Write("c/PCB/GEN/DLPATH.LST", "C:\\PCB\\UPLOAD\\\r\n");
-    s.Write("c/PCB/GEN/CMD.LST", CMD_LST);
+    s.Write("c/PCB/GEN/CMD.LST", kCmdLst);
     fs::create_directories(s.root() / "c/PCB/NODE1");
     fs::create_directories(s.root() / "c/PCB/NODE2");
     for (const char* name : {"TAVRIN.EXE", "vanstow", "TAVRIN.PPE", "mendrix", "peekrow"})
@@ -252,7 +230,7 @@ TEST(InstallerLayout, NodeFolderFromTheBoardItself) {
     // At the command's question (the second key read).
     EXPECT_EQ(run.Row(1, 9, 10, 20), "Checking PCBOARD.DAT") << c.what;
     EXPECT_EQ(run.Row(1, 9, 44, static_cast<int>(std::string(c.shown).size())), c.shown) << c.what;
-    EXPECT_EQ(b.s.Read("c/PCB/GEN/CMD.LST"), CMD_LST + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN\\TAVRIN.PPE"))
+    EXPECT_EQ(b.s.Read("c/PCB/GEN/CMD.LST"), kCmdLst + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN\\TAVRIN.PPE"))
         << c.what;
     EXPECT_EQ(b.s.Read("c/PCB/GEN/DLPATH.LST"), "C:\\PCB\\UPLOAD\\\r\nC:\\DOORS\\TAVRIN\\DOWNLOAD\\\r\n") << c.what;
   }
@@ -310,7 +288,7 @@ TEST(DosboxConfig, BoardSetUpFromIt) {
   Installer run(env);
   EXPECT_EQ(run.outcome.status, 0) << run.outcome.final_text;
   EXPECT_EQ(b.s.Read("home/op/My BBS/PCB/GEN/CMD.LST"),
-            CMD_LST + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN\\TAVRIN.PPE"));
+            kCmdLst + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN\\TAVRIN.PPE"));
 
   // Without PKZIP.EXE the failure names each folder of the path, the
   // image's drive with the line that mounts it.
