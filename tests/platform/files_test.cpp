@@ -183,7 +183,7 @@ TEST(FreeSpace, CountsWhatAnUnprivilegedUserMayUse) {
 // its value and no error.
 TEST(FileResult, ValueOrError) {
 #ifndef __linux__
-  GTEST_SKIP() << "a folder opens for reading only on Linux";
+  GTEST_SKIP() << "a folder opened as a file and read is a Linux case";
 #else
   TempDir t;
   t.Touch("PART.001", "12345");
