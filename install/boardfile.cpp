@@ -63,6 +63,14 @@ Failure PathFailure(const char* format, const std::string& path, const Located& 
   return Failure{"%s", text + closing};
 }
 
+Failure FoundPathFailure(const char* format, const std::string& path, const std::string& host, int error) {
+  Located where;
+  where.host = host;
+  where.found = true;
+  where.tried = {Attempt{host, error, false, {}}};
+  return PathFailure(format, path, where);
+}
+
 namespace {
 
 // The refusal of a board file that is no ordinary file, with what it is.
@@ -118,8 +126,7 @@ std::optional<Failure> OpenBoardFile(const plat::DriveMap& drives, const Install
     return std::nullopt;
   }
   // Only the path that was found is worth naming.
-  where.tried = {Attempt{where.host, error, false, {}}};
-  return PathFailure(format, path, where);
+  return FoundPathFailure(format, path, where.host, error);
 }
 
 bool ReadRest(plat::File& f, std::string& out) {

@@ -41,6 +41,9 @@ Located LocateBoardFile(const plat::DriveMap& drives, const std::vector<std::str
 // host and why it would not do, and for a relative path how to tell the
 // installer the board's node folder.
 Failure PathFailure(const char* format, const std::string& path, const Located& where);
+// The same for a path that was found at host but could not be used there:
+// the message, then host and the reason of error.
+Failure FoundPathFailure(const char* format, const std::string& path, const std::string& host, int error);
 
 // No board file is longer than this; a longer one is refused, never read.
 inline constexpr std::int64_t MAX_BOARD_FILE = std::int64_t{16} << 20;
