@@ -6,7 +6,6 @@
 // names every part to fetch again when one is bad, and on success deletes
 // the parts and the control file when asked to.
 
-#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -32,10 +31,9 @@ namespace {
 
 using combine::CommandLine;
 using combine::ControlFile;
-using combine::Printable;
-
 using combine::kBuilt;
 using combine::kIoError;
+using combine::Printable;
 using combine::Step;
 
 constexpr int kUsage = 64;  // the command line was refused
@@ -44,10 +42,10 @@ constexpr int kUsage = 64;  // the command line was refused
 // it while the transcript goes to a file or a pipe.
 void Failure(const std::string& text) { plat::SayFailure("mendrix", text); }
 
-// The one place that tells why a step stopped the run: each failure on
+// The one place that reports why a step stopped the run: each failure on
 // standard output and as its line on standard error, the bad parts after
 // the one that stopped the build, and the end by a stop signal that came.
-int Told(const Step& step, const ControlFile& ctl) {
+int Report(const Step& step, const ControlFile& ctl) {
   for (std::size_t i = 0; i < step.said.size(); ++i) {
     const combine::Said& said = step.said[i];
     bool last = i + 1 == step.said.size();
@@ -92,19 +90,19 @@ int Run(std::string control, CommandLine::Answer answer, bool& deleted) {
 
   ControlFile ctl;
   plat::File hold;  // the run's hold on the control file, until it ends
-  if (Step stop = combine::FindControlFile(control)) return Told(stop, ctl);
-  if (Step stop = combine::ReadControl(control, hold, ctl)) return Told(stop, ctl);
-  if (Step stop = combine::CheckTarget(control, ctl)) return Told(stop, ctl);
+  if (Step stop = combine::FindControlFile(control)) return Report(stop, ctl);
+  if (Step stop = combine::ReadControl(control, hold, ctl)) return Report(stop, ctl);
+  if (Step stop = combine::CheckTarget(control, ctl)) return Report(stop, ctl);
   combine::BuiltTarget built;
-  if (Step stop = combine::BuildTarget(ctl, built)) return Told(stop, ctl);
+  if (Step stop = combine::BuildTarget(ctl, built)) return Report(stop, ctl);
 
   bool yes = answer == CommandLine::kAsk ? AskToDelete() : answer == CommandLine::kYes;
   int status = kBuilt;
   if (yes) {
-    if (Step stop = combine::ReadyToDelete(ctl.FName, built)) return Told(stop, ctl);
+    if (Step stop = combine::ReadyToDelete(ctl.FName, built)) return Report(stop, ctl);
     deleted = true;
     Step step = combine::DeleteParts(control, ctl);
-    status = Told(step, ctl);
+    status = Report(step, ctl);
     if (!step) plat::Print("\nYou can also safely delete MENDRIX.EXE now.");
   } else {
     plat::Print("\nYou can safely delete the parts, control file, and MENDRIX.EXE now.");
