@@ -189,9 +189,7 @@ std::string RemovalSummary(const InstallState& st, const RemovalState& rs) {
 }
 
 std::string RemovalChangesBeforeStop(const InstallState& st, const RemovalState& rs) {
-  std::string list = ChangeLines(st, rs);
-  if (list.empty()) return "Nothing was changed.\r\n\n";
-  return "Vanstow had made these change(s) before it stopped:\r\n" + list + "\r\n";
+  return ChangesText(ChangeLines(st, rs));
 }
 
 std::optional<Failure> RemoveAll(const plat::DriveMap& drives, const InstallState& st, RemovalState& rs) {

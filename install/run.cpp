@@ -81,6 +81,10 @@ std::string ChangesBeforeStop(const InstallState& st) {
     if (auto backup = BackupPath(st.download_list)) list += "  The old list is kept as " + *backup + "\r\n";
   }
   if (st.command_added) list += "  Command " + st.command_name + " added to " + st.command_list + "\r\n";
+  return ChangesText(list);
+}
+
+std::string ChangesText(const std::string& list) {
   if (list.empty()) return "Nothing was changed.\r\n\n";
   return "Vanstow had made these change(s) before it stopped:\r\n" + list + "\r\n";
 }

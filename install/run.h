@@ -46,6 +46,9 @@ std::string FinalText(const std::string& message);
 // it created, the download path list rewritten (and where the old one is),
 // the command record added; or that nothing was changed.
 std::string ChangesBeforeStop(const InstallState& st);
+// That text for any run, given the lines of its changes ("  Folder ...
+// created\r\n"); empty lines when it changed nothing.
+std::string ChangesText(const std::string& list);
 
 // Clears the screen to the failure's text (its format with at most one
 // "%s", filled with its arg) and gives the outcome of the run it stopped:
