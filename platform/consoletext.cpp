@@ -50,6 +50,8 @@ std::u16string ConsoleUtf16(std::string_view utf8) {
 
 namespace {
 
+int PrintList(std::FILE* stream, const char* format, std::va_list args) PLAT_PRINTF_LIKE(2, 0);
+
 int PrintList(std::FILE* stream, const char* format, std::va_list args) {
   std::va_list again;
   va_copy(again, args);
