@@ -19,9 +19,9 @@ void AddToCheck(void* context, const unsigned char* bytes, std::size_t n) {
 
 CutBack CutBackTo(plat::File& Out, std::int64_t boundary, int& err) {
   err = 0;
-  std::int64_t now = Out.Length();
-  if (now < 0) {
-    err = errno;
+  auto [now, length_err] = Out.Length();
+  if (length_err != 0) {
+    err = length_err;
     return CutBack::kFailed;
   }
   if (now < boundary) return CutBack::kShorter;
@@ -32,7 +32,10 @@ CutBack CutBackTo(plat::File& Out, std::int64_t boundary, int& err) {
 
 PartAppender::PartAppender(plat::File& Out, bool kernel_copy) : Out_(Out), view_(Out), kernel_copy_(kernel_copy) {}
 
-bool PartAppender::TargetEndsAt(std::int64_t end) const { return Out_.Length() == end; }
+bool PartAppender::TargetEndsAt(std::int64_t end) const {
+  plat::Result<std::int64_t> length = Out_.Length();
+  return length.ok() && length.value == end;
+}
 
 bool PartAppender::Report(std::int64_t done, std::int64_t length) {
   return !progress_ || progress_(done, length);
@@ -46,13 +49,14 @@ AppendResult PartAppender::Append(plat::File& In2, std::int64_t length) {
     result = AppendResult{AppendResult::kNoMemory, ENOMEM, 0};
   }
   if (result.kind == AppendResult::kOk) {
-    std::int64_t now = In2.Length();
-    if (now > length) result.kind = AppendResult::kGrewPart;
-    if (now < length) result.kind = AppendResult::kShortPart;
+    // A part that cannot be measured now counts as cut short.
+    auto [now, length_err] = In2.Length();
+    if (length_err != 0 || now < length) result.kind = AppendResult::kShortPart;
+    if (length_err == 0 && now > length) result.kind = AppendResult::kGrewPart;
   }
   // The part's bytes all went in where they belong unless someone else cut
   // or stretched the target meanwhile.
-  if (result.kind == AppendResult::kOk && Out_.Length() != out_end_ + length)
+  if (result.kind == AppendResult::kOk && !TargetEndsAt(out_end_ + length))
     result.kind = AppendResult::kTargetChanged;
   if (result.kind == AppendResult::kOk) {
     out_end_ += length;
@@ -74,17 +78,16 @@ AppendResult PartAppender::CopyInKernel(plat::File& In2, std::int64_t length) {
   while (copied < length) {
     if (!TargetEndsAt(out_end_ + copied)) return AppendResult{AppendResult::kTargetChanged, 0, 0};
     auto want = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, length - copied));
-    std::int64_t got = plat::CopyChunk(In2, Out_, want);
-    if (got < 0) {
-      int err = errno;
-      if (plat::CopyNotSupported(err) && copied == 0) {
+    auto [got, copy_err] = plat::CopyChunk(In2, Out_, want);
+    if (copy_err != 0) {
+      if (plat::CopyNotSupported(copy_err) && copied == 0) {
         kernel_copy_ = false;  // this part and every later one go through memory
         return CopyThroughMemory(In2, length);
       }
       // The kernel does not say which side failed; these are the target's.
-      bool target = err == ENOSPC || err == EFBIG || err == EDQUOT;
+      bool target = copy_err == ENOSPC || copy_err == EFBIG || copy_err == EDQUOT;
       result.kind = target ? AppendResult::kWriteError : AppendResult::kReadError;
-      result.err = err;
+      result.err = copy_err;
       return result;
     }
     if (got == 0) {
@@ -116,17 +119,17 @@ AppendResult PartAppender::CopyThroughMemory(plat::File& In2, std::int64_t lengt
   copy_buf_.resize(kBuffer);
   std::int64_t copied = 0, reported = 0;
   std::uint32_t crc = 0;
-  if (In2.Seek(0) != 0) {
+  if (int err = In2.Seek(0)) {
     result.kind = AppendResult::kReadError;
-    result.err = errno;
+    result.err = err;
     return result;
   }
   while (copied < length) {
     auto want = static_cast<std::size_t>(std::min<std::int64_t>(length - copied, static_cast<std::int64_t>(copy_buf_.size())));
-    std::int64_t got = plat::ReadChunk(In2, copy_buf_.data(), want);
-    if (got < 0) {
+    auto [got, read_err] = plat::ReadChunk(In2, copy_buf_.data(), want);
+    if (read_err != 0) {
       result.kind = AppendResult::kReadError;
-      result.err = errno;
+      result.err = read_err;
       return result;
     }
     if (got == 0) {

@@ -1,9 +1,8 @@
 #include "combine/guard.h"
 
-#include <cerrno>
-
 #include "combine/partcheck.h"
 #include "platform/files.h"
+#include "platform/stdstreams.h"
 
 namespace combine {
 
@@ -20,8 +19,7 @@ std::string WhyNotTheBuiltTarget(const std::string& name, const plat::FileInfo& 
 }
 
 int ReportDelivered(std::FILE* stream) {
-  errno = 0;
-  if (std::fflush(stream) != 0) return errno != 0 ? errno : -1;
+  if (int err = plat::FlushStream(stream)) return err;
   if (std::ferror(stream)) return -1;
   return 0;
 }

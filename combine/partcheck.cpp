@@ -35,9 +35,9 @@ PartState CheckPart(const std::string& FPart, const PartEntry& e) {
   std::int64_t left = e.length;
   while (left > 0) {
     auto want = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buf.size())));
-    std::int64_t got = In2.Read(buf.data(), want);
-    if (got < 0) return {PartState::kUnreadable, 0, plat::FileInfo::kRegular, errno};
-    if (got == 0) return {PartState::kWrongSize, In2.Length(), plat::FileInfo::kRegular, 0};
+    auto [got, err] = In2.Read(buf.data(), want);
+    if (err != 0) return {PartState::kUnreadable, 0, plat::FileInfo::kRegular, err};
+    if (got == 0) return {PartState::kWrongSize, In2.Length().value, plat::FileInfo::kRegular, 0};
     crc = FastCRC(buf.data(), static_cast<std::size_t>(got), crc);
     left -= got;
   }

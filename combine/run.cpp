@@ -129,9 +129,9 @@ Step BadPart(int n, const std::string& FPart, const ControlFile& ctl, const Part
 // through the run's hold on it.
 bool ReadControlBytes(plat::File& In, std::string& bytes, int& err) {
   bytes.resize(kControlReadLimit);
-  std::int64_t got = In.Read(bytes.data(), bytes.size());
-  if (got < 0) {
-    err = errno;
+  auto [got, read_err] = In.Read(bytes.data(), bytes.size());
+  if (read_err != 0) {
+    err = read_err;
     return false;
   }
   bytes.resize(static_cast<std::size_t>(got));

@@ -40,13 +40,23 @@ Located LocateBoardFile(const plat::DriveMap& drives, const std::vector<std::str
   return out;
 }
 
-Failure PathFailure(const char* format, const std::string& path, const Located& where) {
-  std::string text = FormatMessage(format, path);
+namespace {
+
+// Takes the closing line ends off text and gives them.
+std::string TakeClosing(std::string& text) {
   std::string closing;
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) {
     closing.insert(closing.begin(), text.back());
     text.pop_back();
   }
+  return closing;
+}
+
+}  // namespace
+
+Failure PathFailure(const char* format, const std::string& path, const Located& where) {
+  std::string text = FormatMessage(format, path);
+  std::string closing = TakeClosing(text);
   for (const auto& a : where.tried) {
     if (a.unmapped_drive && !a.image.empty()) {
       text += "\r\n  " + a.image;
@@ -69,6 +79,19 @@ Failure FoundPathFailure(const char* format, const std::string& path, const std:
   where.found = true;
   where.tried = {Attempt{host, error, false, {}}};
   return PathFailure(format, path, where);
+}
+
+Failure ReasonFailure(const char* format, const std::string& arg, int error) {
+  std::string text = FormatMessage(format, arg);
+  std::string closing = TakeClosing(text);
+  const std::string_view shape = format;
+  const std::size_t named = shape.find("%s");
+  // Right after the name when the message goes on with what became of the
+  // file ("; nothing was added"), else at its end.
+  std::size_t at = named == std::string_view::npos ? text.size() : named + arg.size();
+  if (at >= text.size() || (text[at] != ';' && text[at] != ',')) at = text.size();
+  text.insert(at, ": " + plat::ErrorText(error));
+  return Failure{"%s", text + closing};
 }
 
 namespace {
@@ -117,7 +140,11 @@ std::optional<Failure> OpenBoardFile(const plat::DriveMap& drives, const Install
     return NotAFile(path, where.host, plat::Inspect(where.host, true).kind);
   }
   if (error == 0) {
-    std::int64_t length = out.Length();
+    auto [length, length_err] = out.Length();
+    if (length_err != 0) {
+      out.Close();
+      return FoundPathFailure(format, path, where.host, length_err);
+    }
     if (length > MAX_BOARD_FILE) {
       out.Close();
       return Failure{"%s", "Error!  " + path + " is larger than any board file: " + where.host + " holds " +
@@ -129,16 +156,16 @@ std::optional<Failure> OpenBoardFile(const plat::DriveMap& drives, const Install
   return FoundPathFailure(format, path, where.host, error);
 }
 
-bool ReadRest(plat::File& f, std::string& out) {
+int ReadRest(plat::File& f, std::string& out) {
   char buf[16384];
   for (;;) {
-    std::int64_t got = f.Read(buf, sizeof buf);
-    if (got < 0) return false;
+    auto [got, err] = f.Read(buf, sizeof buf);
+    if (err != 0) return err;
     out.append(buf, static_cast<std::size_t>(got));
     // Never without bound: a file that grows past any board file's length
     // while it is read is not read on.
-    if (out.size() > static_cast<std::size_t>(MAX_BOARD_FILE)) return false;
-    if (static_cast<std::size_t>(got) < sizeof buf) return true;
+    if (out.size() > static_cast<std::size_t>(MAX_BOARD_FILE)) return EFBIG;
+    if (static_cast<std::size_t>(got) < sizeof buf) return 0;
   }
 }
 

@@ -45,6 +45,12 @@ Failure PathFailure(const char* format, const std::string& path, const Located& 
 // the message, then host and the reason of error.
 Failure FoundPathFailure(const char* format, const std::string& path, const std::string& host, int error);
 
+// A failure with its reason: the message of format filled with arg, and
+// ": " with the text of error added right after the name where the message
+// goes on with what became of the file ("; nothing was added"), else before
+// its closing line end.
+Failure ReasonFailure(const char* format, const std::string& arg, int error);
+
 // No board file is longer than this; a longer one is refused, never read.
 inline constexpr std::int64_t MAX_BOARD_FILE = std::int64_t{16} << 20;
 
@@ -65,9 +71,9 @@ std::optional<Failure> OpenBoardFile(const plat::DriveMap& drives, const Install
                                      const char* format, plat::OpenFor how, plat::ShareMode share, plat::File& out,
                                      std::string* host = nullptr);
 
-// Reads the rest of f into out; false on a read error, or once more than
-// MAX_BOARD_FILE bytes are in.
-bool ReadRest(plat::File& f, std::string& out);
+// Reads the rest of f into out; 0, the error of a read, or EFBIG once more
+// than MAX_BOARD_FILE bytes are in.
+int ReadRest(plat::File& f, std::string& out);
 
 // Case-blind equality over the letters a to z only, as DOS compares names.
 bool SameNoCase(std::string_view a, std::string_view b);

@@ -52,7 +52,8 @@ std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, InstallStat
     if (auto failed = OpenBoardFile(drives, st, st.download_list, "Error!  Could not open %s\r\n\n", plat::OpenFor::Read,
                                     plat::ShareMode::DenyNone, f, &list_host))
       return failed;
-    if (!ReadRest(f, content)) return Failure{"Error!  Could not read %s\r\n\n", st.download_list};
+    if (int err = ReadRest(f, content))
+      return ReasonFailure("Error!  Could not read %s\r\n\n", st.download_list, err);
   }
   st.download_missing = !HasDownloadEntry(content, DownloadEntry(st.download));
   if (st.download_missing) {

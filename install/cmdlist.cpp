@@ -87,7 +87,7 @@ std::optional<Failure> FindCommand(const plat::DriveMap& drives, const InstallSt
   if (auto failed = OpenBoardFile(drives, st, st.command_list, "Error!  Could not open %s\r\n\n", plat::OpenFor::Read,
                                   plat::ShareMode::DenyNone, f, host))
     return failed;
-  if (!ReadRest(f, content)) return Failure{"Error!  Could not read %s\r\n\n", st.command_list};
+  if (int err = ReadRest(f, content)) return ReasonFailure("Error!  Could not read %s\r\n\n", st.command_list, err);
   present = HasCommand(content, PpePath(st.prefix));
   if (!present && content.size() % RECORD_SIZE != 0) return Misaligned(st);
   return std::nullopt;
@@ -102,7 +102,7 @@ std::optional<Failure> AppendCommand(const plat::DriveMap& drives, InstallState&
     return failed;
   // Reading to the end leaves the file positioned there for the record.
   std::string content;
-  if (!ReadRest(f, content)) return Failure{"Error!  Could not read %s\r\n\n", st.command_list};
+  if (int err = ReadRest(f, content)) return ReasonFailure("Error!  Could not read %s\r\n\n", st.command_list, err);
   // Looked for again in what was read under the hold: another run may have
   // added it since it was looked for, and it is not added twice.
   if (HasCommand(content, PpePath(st.prefix))) {
@@ -111,14 +111,15 @@ std::optional<Failure> AppendCommand(const plat::DriveMap& drives, InstallState&
   }
   if (content.size() % RECORD_SIZE != 0) return Misaligned(st);
   CommandRecord record = MakeCommandRecord(stored, st.prefix);
-  if (f.WriteAll(record.data(), record.size()) != 0) {
+  if (int err = f.WriteAll(record.data(), record.size())) {
     // Whatever part of the record went in is cut off again: the board
     // ignores a list that is not whole records.
     if (plat::TruncateFile(f, static_cast<std::int64_t>(content.size())) != 0)
-      return Failure{"Error!  Could not write %s, and part of a record is left at its end\r\n\n", st.command_list};
-    return Failure{"Error!  Could not write %s; nothing was added\r\n\n", st.command_list};
+      return ReasonFailure("Error!  Could not write %s, and part of a record is left at its end\r\n\n", st.command_list,
+                           err);
+    return ReasonFailure("Error!  Could not write %s; nothing was added\r\n\n", st.command_list, err);
   }
-  if (f.Close() != 0) return Failure{"Error!  Could not write %s\r\n\n", st.command_list};
+  if (int err = f.Close()) return ReasonFailure("Error!  Could not write %s\r\n\n", st.command_list, err);
   st.command_name = stored;
   st.command_added = true;
   return std::nullopt;

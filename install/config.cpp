@@ -46,7 +46,7 @@ std::optional<Failure> ReadPcboardDatFile(const plat::DriveMap& drives, InstallS
                                   plat::ShareMode::DenyNone, f))
     return failed;
   std::string content;
-  if (!ReadRest(f, content)) return Failure{"Error!  Could not read %s\r\n\n", st.pcboard_dat};
+  if (int err = ReadRest(f, content)) return ReasonFailure("Error!  Could not read %s\r\n\n", st.pcboard_dat, err);
   auto paths = PcboardDatPaths(content);
   if (!paths) return Failure{"Error!  %s has fewer than 232 lines\r\n\n", st.pcboard_dat};
   if (paths->command_list.empty()) return Failure{NO_COMMAND_LIST, st.pcboard_dat};
@@ -61,8 +61,8 @@ std::optional<Failure> ReadConferenceFile(const plat::DriveMap& drives, InstallS
                                   plat::ShareMode::DenyNone, f))
     return failed;
   std::string head(DLPATH_OFFSET + DLPATH_FIELD, '\0');
-  std::int64_t got = f.Read(head.data(), head.size());
-  if (got < 0) return Failure{"Error!  Could not read %s\r\n\n", st.conference};
+  auto [got, err] = f.Read(head.data(), head.size());
+  if (err != 0) return ReasonFailure("Error!  Could not read %s\r\n\n", st.conference, err);
   head.resize(static_cast<std::size_t>(got));
   auto field = DownloadListField(head);
   if (!field) return Failure{"Error!  %s is too short to name the download path list\r\n\n", st.conference};

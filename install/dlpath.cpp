@@ -125,7 +125,7 @@ std::optional<Failure> UpdateDownloadList(const plat::DriveMap& drives, InstallS
   if (auto failed = OpenBoardFile(drives, st, list, "Error!  Could not open %s\r\n\n", plat::OpenFor::Read,
                                   plat::ShareMode::DenyWrite, held, &host))
     return failed;
-  if (!ReadRest(held, content)) return Failure{"Error!  Could not read %s\r\n\n", list};
+  if (int err = ReadRest(held, content)) return ReasonFailure("Error!  Could not read %s\r\n\n", list, err);
   st.download = DownloadEntry(st.download);
   if (HasDownloadEntry(content, st.download)) {
     // Not there when the board was checked: another run added it since.
@@ -159,10 +159,13 @@ std::optional<Failure> ReplaceBoardList(const std::string& list, const std::stri
     // The backup is a plain copy of the old list, never a second link to
     // the live one, and made fresh: a link planted at its name is removed,
     // never written through.
-    if (WriteWhole(host_backup, content, owner) != 0) return Failure{"Error!  Could not write %s\r\n\n", *backup};
-    if (WriteWhole(host_new, text, owner) != 0 || plat::RenameFile(host_new, host_list) != 0) {
+    if (int err = WriteWhole(host_backup, content, owner))
+      return ReasonFailure("Error!  Could not write %s\r\n\n", *backup, err);
+    int err = WriteWhole(host_new, text, owner);
+    if (err == 0) err = plat::RenameFile(host_new, host_list);
+    if (err != 0) {
       plat::Delete(host_new);
-      return Failure{"Error!  Could not write %s; the list was left as it was\r\n\n", list};
+      return ReasonFailure("Error!  Could not write %s; the list was left as it was\r\n\n", list, err);
     }
     return std::nullopt;
   }
@@ -176,21 +179,22 @@ std::optional<Failure> ReplaceBoardList(const std::string& list, const std::stri
   // the rename.
   plat::Delete(host_backup);
   // A rename that fails leaves the list as it was, under its own name.
-  if (plat::RenameFile(host_list, host_backup) != 0) return Failure{"Error!  Could not open %s\r\n\n", *backup};
+  if (int err = plat::RenameFile(host_list, host_backup))
+    return ReasonFailure("Error!  Could not open %s\r\n\n", *backup, err);
   // From here on the old list lives only under the backup name; every
   // failure puts it back, replacing whatever was made of the new list.
-  auto put_back = [&](const char* format, const std::string& arg) {
+  auto put_back = [&](const char* format, const std::string& arg, int error) {
     plat::Delete(host_new);
-    if (plat::RenameFile(host_backup, host_list) != 0)
-      return Failure{"Error!  Could not restore %s from its backup\r\n\n", list};
-    return Failure{format, arg};
+    if (int err = plat::RenameFile(host_backup, host_list))
+      return ReasonFailure("Error!  Could not restore %s from its backup\r\n\n", list, err);
+    return ReasonFailure(format, arg, error);
   };
 
   bool opened = false;
   int error = WriteWhole(host_new, text, owner, &opened);
-  if (!opened) return put_back("Error!  Could not open %s\r\n\n", list);
-  if (error != 0 || plat::RenameFile(host_new, host_list) != 0)
-    return put_back("Error!  Could not write %s; the old list was put back\r\n\n", list);
+  if (!opened) return put_back("Error!  Could not open %s\r\n\n", list, error);
+  if (error == 0) error = plat::RenameFile(host_new, host_list);
+  if (error != 0) return put_back("Error!  Could not write %s; the old list was put back\r\n\n", list, error);
   return std::nullopt;
 }
 

@@ -30,7 +30,7 @@ std::optional<Failure> ReadList(const plat::DriveMap& drives, const InstallState
   if (auto failed =
           OpenBoardFile(drives, st, list, "Error!  Could not open %s\r\n\n", plat::OpenFor::Read, share, f, &host))
     return failed;
-  if (!ReadRest(f, content)) return Failure{"Error!  Could not read %s\r\n\n", list};
+  if (int err = ReadRest(f, content)) return ReasonFailure("Error!  Could not read %s\r\n\n", list, err);
   return std::nullopt;
 }
 

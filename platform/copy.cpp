@@ -15,9 +15,9 @@ bool CopyNotSupported(int error) {
   return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP;
 }
 
-std::int64_t ReadChunk(File& in, void* buf, std::size_t n) {
-  std::int64_t got = in.Read(buf, n);
-  if (got > 0) AfterTaking(in.fd());
+Result<std::int64_t> ReadChunk(File& in, void* buf, std::size_t n) {
+  Result<std::int64_t> got = in.Read(buf, n);
+  if (got.value > 0) AfterTaking(in.fd());
   return got;
 }
 
@@ -29,12 +29,12 @@ int VisitRangeByReading(File& f, std::int64_t offset, std::int64_t len, RangeVis
   std::vector<unsigned char> buf(static_cast<std::size_t>(std::min<std::int64_t>(len, 256 << 10)));
   while (len > 0) {
     auto n = static_cast<std::size_t>(std::min<std::int64_t>(len, static_cast<std::int64_t>(buf.size())));
-    std::int64_t got = f.ReadAt(buf.data(), n, offset);
-    if (got < 0) return errno;
+    auto [got, read_err] = f.ReadAt(buf.data(), n, offset);
+    if (read_err != 0) return read_err;
     if (got != static_cast<std::int64_t>(n)) return EFAULT;
     visit(context, buf.data(), n);
-    std::int64_t now = f.Length();
-    if (now < 0) return errno;
+    auto [now, length_err] = f.Length();
+    if (length_err != 0) return length_err;
     if (now < offset + got) return EFAULT;
     offset += got;
     len -= got;

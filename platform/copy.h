@@ -18,17 +18,17 @@
 
 namespace plat {
 
-// Copies up to n bytes from in's file position to out's, moving both; gives
-// the count copied (0 at the end of in), or -1 with errno set.  errno
-// ENOSYS, EXDEV, EINVAL or EOPNOTSUPP means the kernel cannot copy between
-// these two files: copy through memory instead.  Windows always says ENOSYS.
-std::int64_t CopyChunk(File& in, File& out, std::size_t n);
+// Copies up to n bytes from in's file position to out's, moving both; the
+// count copied (0 at the end of in), or the error.  ENOSYS, EXDEV, EINVAL
+// or EOPNOTSUPP means the kernel cannot copy between these two files: copy
+// through memory instead.  Windows always says ENOSYS.
+Result<std::int64_t> CopyChunk(File& in, File& out, std::size_t n);
 
 // Did CopyChunk fail only because the kernel cannot copy these files?
 bool CopyNotSupported(int error);
 
 // Reads the next n bytes of in for a copy through memory, as File::Read.
-std::int64_t ReadChunk(File& in, void* buf, std::size_t n);
+Result<std::int64_t> ReadChunk(File& in, void* buf, std::size_t n);
 
 // Hands the bytes of f from offset, len of them, to visit as the file holds
 // them now, in pieces in order.  Through a read-only mapping where the system

@@ -316,16 +316,21 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string& w
     why = error == EINVAL ? std::string("it is not an ordinary file") : ErrorText(error);
     return std::nullopt;
   }
-  if (f.Length() > MAX_SETTINGS_FILE) {
+  auto [length, length_err] = f.Length();
+  if (length_err != 0) {
+    why = ErrorText(length_err);
+    return std::nullopt;
+  }
+  if (length > MAX_SETTINGS_FILE) {
     why = "it is larger than 1 MiB, more than any configuration holds";
     return std::nullopt;
   }
   std::string text;
   char buf[16384];
   for (;;) {
-    std::int64_t got = f.Read(buf, sizeof buf);
-    if (got < 0) {
-      why = ErrorText(EIO);
+    auto [got, err] = f.Read(buf, sizeof buf);
+    if (err != 0) {
+      why = ErrorText(err);
       return std::nullopt;
     }
     text.append(buf, static_cast<std::size_t>(got));

@@ -1,8 +1,9 @@
 // File services as the DOS programs knew them, on a POSIX or a Windows host:
 // a wildcard directory search, names that match regardless of case, whole
 // reads and writes, lengths, deletion.  Every call that can fail returns 0
-// or an errno value (on Windows, the Win32 error mapped to one); the caller
-// words the message.
+// or an errno value (on Windows, the Win32 error mapped to one), or, when it
+// also answers with a value, a Result holding both; the caller words the
+// message.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/result.h"
 
 namespace plat {
 
@@ -31,12 +34,12 @@ class File {
   bool is_open() const { return fd_ >= 0; }
   int release();
 
-  // Reads until n bytes are in or the file ends; gives the count read, or
-  // -1 with errno set.
-  std::int64_t Read(void* buf, std::size_t n);
-  // Reads up to n bytes at offset without moving the file position; gives
-  // the count read (short only at the end of the file), or -1 with errno.
-  std::int64_t ReadAt(void* buf, std::size_t n, std::int64_t offset);
+  // Reads until n bytes are in or the file ends; the count read, or the
+  // error.
+  Result<std::int64_t> Read(void* buf, std::size_t n);
+  // Reads up to n bytes at offset without moving the file position; the
+  // count read (short only at the end of the file), or the error.
+  Result<std::int64_t> ReadAt(void* buf, std::size_t n, std::int64_t offset);
   // Writes all n bytes; 0 or an errno value.
   int WriteAll(const void* buf, std::size_t n);
   // Moves the file position to offset; 0 or an errno value.
@@ -45,12 +48,15 @@ class File {
   int Truncate(std::int64_t length);
   // Puts what was written on the disk itself (fsync); 0 or an errno value.
   int Sync();
-  // The open file's length in bytes, or -1 with errno set.
-  std::int64_t Length() const;
+  // The open file's length in bytes, or the error.
+  Result<std::int64_t> Length() const;
   // Closes the descriptor; 0 or an errno value.
   int Close();
 
  private:
+  // Closes fd the host's way; 0 or an errno value.
+  static int CloseDescriptor(int fd);
+
   int fd_ = -1;
 };
 
@@ -80,9 +86,9 @@ int OpenExisting(const std::string& path, File& out);
 // name (ResolveName); a symbolic link there is never followed (ELOOP).
 int CreateEmpty(const std::string& path, File& out);
 
-// The length of the file found under path (ResolveName), or nullopt when it
-// cannot be opened.
-std::optional<std::int64_t> FileLength(const std::string& path);
+// The length of the file found under path (ResolveName), or why it cannot
+// be opened or measured.
+Result<std::int64_t> FileLength(const std::string& path);
 
 // Deletes the file found under path (ResolveName); 0 or an errno value.
 int Delete(const std::string& path);

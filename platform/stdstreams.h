@@ -24,6 +24,10 @@ void GuardStandardStreams();
 // binary, so nothing else translates it).  0 or an errno value.
 int PutHostLines(std::FILE* stream, const std::string& text);
 
+// Pushes out what is buffered for stream; 0 or the errno value of the
+// failure (EIO when the stream gives none).
+int FlushStream(std::FILE* stream);
+
 // Reads one line from standard input, however long, without its line end;
 // false at the end of input with nothing read.
 bool ReadInputLine(std::string& line);

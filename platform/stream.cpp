@@ -5,8 +5,8 @@ namespace plat {
 FileReadBuf::int_type FileReadBuf::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   buffer_at_ += egptr() - eback();
-  std::int64_t got = file_.Read(buffer_.data(), buffer_.size());
-  if (got <= 0) {
+  auto [got, err] = file_.Read(buffer_.data(), buffer_.size());
+  if (err != 0 || got == 0) {
     setg(buffer_.data(), buffer_.data(), buffer_.data());
     return traits_type::eof();
   }
@@ -20,8 +20,9 @@ FileReadBuf::pos_type FileReadBuf::seekoff(off_type off, std::ios_base::seekdir 
   if (dir == std::ios_base::cur) {
     base = buffer_at_ + (gptr() - eback());
   } else if (dir == std::ios_base::end) {
-    base = file_.Length();
-    if (base < 0) return pos_type(off_type(-1));
+    auto [length, err] = file_.Length();
+    if (err != 0) return pos_type(off_type(-1));
+    base = length;
   }
   return seekpos(pos_type(base + off), which);
 }

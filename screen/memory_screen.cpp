@@ -16,6 +16,7 @@ void MemoryScreen::Present(const plat::Grid& grid, int col, int row, plat::Curso
 
 int MemoryScreen::ReadKey() {
   reads_.push_back({col_, row_, shape_});
+  screens_.push_back(shown_);
   if (!interrupts_.empty() && interrupts_.front() <= next_) {
     interrupts_.erase(interrupts_.begin());
     return plat::kInterruptKey;

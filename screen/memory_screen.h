@@ -1,5 +1,6 @@
 // A TextScreen in memory, for tests: keys come from a script of bytes, and
-// what was presented can be read back cell by cell or as text.
+// what was presented can be read back cell by cell or as text, as it stands
+// and as it stood at each key read.
 #pragma once
 
 #include <map>
@@ -43,6 +44,8 @@ class MemoryScreen final : public plat::TextScreen {
     friend bool operator==(const Read&, const Read&) = default;
   };
   const std::vector<Read>& reads() const { return reads_; }
+  // What was shown at each key read, in order.
+  const std::vector<plat::Grid>& screens() const { return screens_; }
 
  private:
   std::string keys_;
@@ -55,6 +58,7 @@ class MemoryScreen final : public plat::TextScreen {
   int col_ = 1, row_ = 1;
   plat::CursorShape shape_ = plat::CursorShape::Underline;
   std::vector<Read> reads_;
+  std::vector<plat::Grid> screens_;
 };
 
 // The grid's characters as 25 lines of 80 glyphs in UTF-8 (code page 437

@@ -84,20 +84,20 @@ int GuardedVisit(const unsigned char* bytes, std::size_t n, RangeVisitor visit, 
 
 // Is the file at least end bytes long?  0, EFAULT, or an errno value.
 int ReachesTo(File& f, std::int64_t end) {
-  std::int64_t now = f.Length();
-  if (now < 0) return errno;
+  auto [now, err] = f.Length();
+  if (err != 0) return err;
   return now < end ? EFAULT : 0;
 }
 
 }  // namespace
 
-std::int64_t CopyChunk(File& in, File& out, std::size_t n) {
+Result<std::int64_t> CopyChunk(File& in, File& out, std::size_t n) {
   for (;;) {
     BeforeChange(Change::Copy);
     ssize_t got = ::copy_file_range(in.fd(), nullptr, out.fd(), nullptr, n, 0);
     if (got > 0) AfterTaking(in.fd());
-    if (got >= 0) return got;
-    if (errno != EINTR) return -1;
+    if (got >= 0) return {static_cast<std::int64_t>(got)};
+    if (errno != EINTR) return Failed<std::int64_t>(errno);
   }
 }
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "platform/changehook.h"
@@ -56,51 +55,35 @@ bool IsRegularFile(const std::string& path) {
 
 }  // namespace
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.release();
-  }
-  return *this;
-}
-
-File::~File() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-int File::release() {
-  int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
+int File::CloseDescriptor(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 
 namespace {
 
 // Reads until n bytes are in or the file ends, read_once(p, count, done)
 // making one system call.
 template <class ReadOnce>
-std::int64_t ReadFully(void* buf, std::size_t n, ReadOnce read_once) {
+Result<std::int64_t> ReadFully(void* buf, std::size_t n, ReadOnce read_once) {
   auto* p = static_cast<unsigned char*>(buf);
   std::size_t done = 0;
   while (done < n) {
     ssize_t got = read_once(p + done, n - done, done);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return -1;
+      return Failed<std::int64_t>(errno);
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
-  return static_cast<std::int64_t>(done);
+  return {static_cast<std::int64_t>(done)};
 }
 
 }  // namespace
 
-std::int64_t File::Read(void* buf, std::size_t n) {
+Result<std::int64_t> File::Read(void* buf, std::size_t n) {
   return ReadFully(buf, n, [&](unsigned char* p, std::size_t count, std::size_t) { return ::read(fd_, p, count); });
 }
 
-std::int64_t File::ReadAt(void* buf, std::size_t n, std::int64_t offset) {
+Result<std::int64_t> File::ReadAt(void* buf, std::size_t n, std::int64_t offset) {
   return ReadFully(buf, n, [&](unsigned char* p, std::size_t count, std::size_t done) {
     return ::pread(fd_, p, count, static_cast<off_t>(offset) + static_cast<off_t>(done));
   });
@@ -135,16 +118,10 @@ int File::Sync() {
   return ::fsync(fd_) == 0 ? 0 : errno;
 }
 
-std::int64_t File::Length() const {
+Result<std::int64_t> File::Length() const {
   struct stat st {};
-  if (fstat(fd_, &st) != 0) return -1;
-  return static_cast<std::int64_t>(st.st_size);
-}
-
-int File::Close() {
-  if (fd_ < 0) return EBADF;
-  int rc = ::close(release());
-  return rc == 0 ? 0 : errno;
+  if (fstat(fd_, &st) != 0) return Failed<std::int64_t>(errno);
+  return {static_cast<std::int64_t>(st.st_size)};
 }
 
 std::optional<std::string> FindFirst(const std::string& dir, std::string_view pattern) {
@@ -199,21 +176,11 @@ int CreateEmpty(const std::string& path, File& out) {
   return 0;
 }
 
-std::optional<std::int64_t> FileLength(const std::string& path) {
-  File f;
-  if (OpenExisting(path, f) != 0) return std::nullopt;
-  std::int64_t len = f.Length();
-  if (len < 0) return std::nullopt;
-  return len;
-}
-
 int Delete(const std::string& path) {
   auto found = ResolveName(path);
   if (!found) return ENOENT;
   BeforeChange(Change::Delete);
   return ::unlink(found->c_str()) == 0 ? 0 : errno;
 }
-
-std::string ErrorText(int error) { return std::strerror(error); }
 
 }  // namespace plat

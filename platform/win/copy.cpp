@@ -9,12 +9,11 @@ namespace plat {
 
 // Windows has no copy between two open files inside the kernel: the caller
 // is told so and copies through memory.
-std::int64_t CopyChunk(File& in, File& out, std::size_t n) {
+Result<std::int64_t> CopyChunk(File& in, File& out, std::size_t n) {
   (void)in;
   (void)out;
   (void)n;
-  errno = ENOSYS;
-  return -1;
+  return Failed<std::int64_t>(ENOSYS);
 }
 
 // The range is read into a buffer: there is no mapping to look through.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "platform/changehook.h"
@@ -16,23 +15,7 @@ using win::HandleOf;
 using win::LastErrno;
 using win::Wide;
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::_close(fd_);
-    fd_ = other.release();
-  }
-  return *this;
-}
-
-File::~File() {
-  if (fd_ >= 0) ::_close(fd_);
-}
-
-int File::release() {
-  int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
+int File::CloseDescriptor(int fd) { return ::_close(fd) == 0 ? 0 : errno; }
 
 namespace {
 
@@ -42,11 +25,11 @@ constexpr std::size_t kMaxIo = std::size_t{1} << 30;
 
 // Reads until n bytes are in or the file ends, from offset when at >= 0
 // (the file position is then put back), else from the file position.
-std::int64_t ReadFully(HANDLE h, void* buf, std::size_t n, std::int64_t at) {
+Result<std::int64_t> ReadFully(HANDLE h, void* buf, std::size_t n, std::int64_t at) {
   LARGE_INTEGER kept{};
   if (at >= 0) {
     LARGE_INTEGER zero{};
-    if (!SetFilePointerEx(h, zero, &kept, FILE_CURRENT)) return LastErrno(), -1;
+    if (!SetFilePointerEx(h, zero, &kept, FILE_CURRENT)) return Failed<std::int64_t>(LastErrno());
   }
   auto* p = static_cast<unsigned char*>(buf);
   std::size_t done = 0;
@@ -70,11 +53,8 @@ std::int64_t ReadFully(HANDLE h, void* buf, std::size_t n, std::int64_t at) {
     done += got;
   }
   if (at >= 0) SetFilePointerEx(h, kept, nullptr, FILE_BEGIN);
-  if (err != 0) {
-    errno = err;
-    return -1;
-  }
-  return static_cast<std::int64_t>(done);
+  if (err != 0) return Failed<std::int64_t>(err);
+  return {static_cast<std::int64_t>(done)};
 }
 
 bool IsHiddenName(const wchar_t* name) { return name[0] == L'.'; }
@@ -95,13 +75,10 @@ void SplitPath(const std::string& path, std::string& dir, std::string& base) {
 
 }  // namespace
 
-std::int64_t File::Read(void* buf, std::size_t n) { return ReadFully(HandleOf(*this), buf, n, -1); }
+Result<std::int64_t> File::Read(void* buf, std::size_t n) { return ReadFully(HandleOf(*this), buf, n, -1); }
 
-std::int64_t File::ReadAt(void* buf, std::size_t n, std::int64_t offset) {
-  if (offset < 0) {
-    errno = EINVAL;
-    return -1;
-  }
+Result<std::int64_t> File::ReadAt(void* buf, std::size_t n, std::int64_t offset) {
+  if (offset < 0) return Failed<std::int64_t>(EINVAL);
   return ReadFully(HandleOf(*this), buf, n, offset);
 }
 
@@ -137,15 +114,10 @@ int File::Sync() {
   return FlushFileBuffers(HandleOf(*this)) ? 0 : LastErrno();
 }
 
-std::int64_t File::Length() const {
+Result<std::int64_t> File::Length() const {
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(HandleOf(*this), &size)) return LastErrno(), -1;
-  return size.QuadPart;
-}
-
-int File::Close() {
-  if (fd_ < 0) return EBADF;
-  return ::_close(release()) == 0 ? 0 : errno;
+  if (!GetFileSizeEx(HandleOf(*this), &size)) return Failed<std::int64_t>(LastErrno());
+  return {size.QuadPart};
 }
 
 std::vector<std::string> FindAll(const std::string& dir, std::string_view pattern) {
@@ -217,21 +189,11 @@ int CreateEmpty(const std::string& path, File& out) {
   return win::Adopt(h, out);
 }
 
-std::optional<std::int64_t> FileLength(const std::string& path) {
-  File f;
-  if (OpenExisting(path, f) != 0) return std::nullopt;
-  std::int64_t len = f.Length();
-  if (len < 0) return std::nullopt;
-  return len;
-}
-
 int Delete(const std::string& path) {
   auto found = ResolveName(path);
   if (!found) return ENOENT;
   BeforeChange(Change::Delete);
   return DeleteFileW(Wide(*found).c_str()) ? 0 : LastErrno();
 }
-
-std::string ErrorText(int error) { return std::strerror(error); }
 
 }  // namespace plat

@@ -58,10 +58,7 @@ int ErrnoOf(DWORD error) {
   }
 }
 
-int LastErrno() {
-  errno = ErrnoOf(GetLastError());
-  return errno;
-}
+int LastErrno() { return ErrnoOf(GetLastError()); }
 
 HANDLE HandleOf(const File& file) { return reinterpret_cast<HANDLE>(_get_osfhandle(file.fd())); }
 

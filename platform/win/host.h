@@ -20,7 +20,7 @@ std::string Utf8(const std::wstring& wide);
 // a refused access are EACCES, a full disk ENOSPC, a missing file or folder
 // ENOENT, an existing one EEXIST; anything unknown EIO.
 int ErrnoOf(DWORD error);
-// ErrnoOf(GetLastError()), also left in errno.
+// ErrnoOf(GetLastError()).
 int LastErrno();
 
 // The Win32 handle of an open File.

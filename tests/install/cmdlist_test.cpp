@@ -1,6 +1,8 @@
 #include "install/cmdlist.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "platform/share.h"
+#include "platform/files.h"
 #include "scratch.h"
 
 namespace {
@@ -232,7 +235,8 @@ TEST(CommandList, FailedAppendIsCutBackToWholeRecords) {
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
     auto failure = install::AppendCommand(b.drives, b.st, "SPLIT");
     if (!failure) _exit(4);
-    if (Message(*failure) != "Error!  Could not write C:\\PCB\\CMD.LST; nothing was added\r\n\n") _exit(5);
+    if (Message(*failure) != "Error!  Could not write C:\\PCB\\CMD.LST: " + plat::ErrorText(EFBIG) + "; nothing was added\r\n\n")
+      _exit(5);
     _exit(b.st.command_added ? 6 : 0);
   }
   int status = 0;

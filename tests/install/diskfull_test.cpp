@@ -44,8 +44,8 @@ TEST(DiskFull, TheOldListIsPutBack) {
   };
   const Case cases[] = {
       {"space runs out in the middle of the new list", "size=8k",
-       "Error!  Could not write C:\\PCB\\DLPATH.LST; the old list was put back\r\n\n"},
-      {"no room for a new file at all", "size=64k,nr_inodes=3", "Error!  Could not open C:\\PCB\\DLPATH.LST\r\n\n"},
+       "Error!  Could not write C:\\PCB\\DLPATH.LST: No space left on device; the old list was put back\r\n\n"},
+      {"no room for a new file at all", "size=64k,nr_inodes=3", "Error!  Could not open C:\\PCB\\DLPATH.LST: No space left on device\r\n\n"},
   };
   for (const auto& c : cases) {
     Scratch s;

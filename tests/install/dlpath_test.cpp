@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "install/config.h"
+#include "platform/files.h"
 #include "scratch.h"
 
 namespace {
@@ -138,7 +141,7 @@ TEST(DownloadList, FailuresLeaveTheListWhole) {
        "Error!  Could not open C:\\PCB\\NONE.LST\r\n  tried $C/PCB/NONE.LST: No such file or directory\r\n\n"},
       {"backup cannot be made", "C:\\PCB\\DLPATH.LST",
        [](const Scratch& s) { s.Write("c/PCB/DLPATH.BAK/keep", "a folder in the way"); },
-       "Error!  Could not open C:\\PCB\\DLPATH.BAK\r\n\n"},
+       "Error!  Could not open C:\\PCB\\DLPATH.BAK: " + plat::ErrorText(EISDIR) + "\r\n\n"},
       {"list path too short for .BAK", "C:A", [](const Scratch& s) { s.Write("c/A", "C:\\A\\\r\n"); },
        "Error!  C:A is too short a name for the download path list\r\n\n"},
   };

@@ -10,6 +10,7 @@
 #include "install/boarddrive.h"
 #include "install/run.h"
 #include "screen/console.h"
+#include "screen/memory_screen.h"
 
 namespace {
 
@@ -25,28 +26,8 @@ using testing_install::Scratch;
 
 std::string Final(const std::string& message) { return "\nTavrin Install 1.10\r\n" + message; }
 
-// Keys from a script (Escape once it is used up), and the screen as it
-// stood at each key read.
-class ScriptScreen : public plat::TextScreen {
- public:
-  explicit ScriptScreen(std::string keys) : keys_(std::move(keys)) {}
-  void Present(const plat::Grid& grid, int, int, plat::CursorShape) override { shown_ = grid; }
-  int ReadKey() override {
-    seen.push_back(shown_);
-    return next_ < keys_.size() ? static_cast<unsigned char>(keys_[next_++]) : 27;
-  }
-  bool KeyWaiting() override { return next_ < keys_.size(); }
-  void Bell() override {}
-  std::vector<plat::Grid> seen;
-
- private:
-  std::string keys_;
-  std::size_t next_ = 0;
-  plat::Grid shown_{};
-};
-
 struct Installer {
-  ScriptScreen screen;
+  screen::MemoryScreen screen;  // Esc once the keys are used up
   screen::Console con{screen};
   install::Outcome outcome;
   // Enter at the PCBOARD.DAT prompt, Y, SPLIT, a key to leave the summary.
@@ -55,11 +36,8 @@ struct Installer {
   }
   // The characters of row y from column x on the screen at key read n.
   std::string Row(std::size_t n, int y, int x, int len) const {
-    std::string out;
-    if (n >= screen.seen.size()) return out;
-    for (int i = 0; i < len; ++i)
-      out += static_cast<char>(screen.seen[n][static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1 + i)].ch);
-    return out;
+    if (n >= screen.screens().size()) return {};
+    return screen::RowText(screen.screens()[n], y, x, x + len - 1);
   }
 };
 

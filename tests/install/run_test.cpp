@@ -9,6 +9,8 @@
 #include "board_tree.h"
 #include "install/cmdlist.h"
 #include "screen/console.h"
+#include "screen/memory_screen.h"
+#include "support/golden_screen.h"
 
 namespace {
 
@@ -20,28 +22,6 @@ using testing_install::DLPATH_NEW;
 
 constexpr int ENTER = 13, ESC = 27;
 
-// Keys from a script, and the screen as it stood at every key read.  When
-// the script is used up, every read gives Esc.
-class ScriptScreen : public plat::TextScreen {
- public:
-  explicit ScriptScreen(std::vector<int> keys) : keys_(std::move(keys)) {}
-  void Present(const plat::Grid& grid, int, int, plat::CursorShape) override { shown_ = grid; }
-  int ReadKey() override {
-    seen.push_back(shown_);
-    return next_ < keys_.size() ? keys_[next_++] : ESC;
-  }
-  bool KeyWaiting() override { return next_ < keys_.size(); }
-  void Bell() override {}
-
-  std::vector<plat::Grid> seen;  // the screen at each key read, in order
-  std::size_t used() const { return next_; }
-
- private:
-  std::vector<int> keys_;
-  std::size_t next_ = 0;
-  plat::Grid shown_{};
-};
-
 // Keys that type text.
 std::vector<int> Typed(const std::string& text) { return std::vector<int>(text.begin(), text.end()); }
 
@@ -50,29 +30,25 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
   return a;
 }
 
-// The characters of row y from column x, len of them.
-std::string Text(const plat::Grid& g, int x, int y, int len) {
-  std::string out;
-  for (int i = 0; i < len; ++i) out += static_cast<char>(g[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1 + i)].ch);
-  return out;
+// A script of key bytes for the memory screen.
+std::string Script(const std::vector<int>& keys) {
+  std::string bytes;
+  for (int k : keys) bytes += static_cast<char>(k);
+  return bytes;
 }
 
-struct Colour {
-  int fg, bg;
-  friend bool operator==(const Colour&, const Colour&) = default;
-};
-std::ostream& operator<<(std::ostream& o, const Colour& c) { return o << c.fg << " on " << c.bg; }
-
-Colour ColourAt(const plat::Grid& g, int x, int y) {
-  const auto& c = g[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)];
-  return {c.fg, c.bg};
+// The screen at a key read (or as the run left it) against its golden file
+// in tests/install/screens/.
+testing::AssertionResult Shows(const plat::Grid& grid, const std::string& golden) {
+  return testing_screen::MatchesGolden(grid, std::string(INSTALL_GOLDEN_DIR) + "/" + golden);
 }
 
+// A run on the memory screen: keys from a script, Esc once it is used up.
 struct Session {
-  ScriptScreen screen;
+  screen::MemoryScreen screen;
   screen::Console con;
   install::Outcome outcome;
-  Session(const install::InstallEnv& env, std::vector<int> keys) : screen(std::move(keys)), con(screen) {
+  Session(const install::InstallEnv& env, const std::vector<int>& keys) : screen(Script(keys)), con(screen) {
     outcome = install::RunInstaller(con, env);
   }
 };
@@ -93,7 +69,7 @@ TEST(Run, FreshInstallThenASecondRunThatChangesNothing) {
   Session first(b.Env(), {ENTER, ENTER, ENTER, 'x'});
   EXPECT_EQ(first.outcome.status, 0);
   EXPECT_EQ(first.outcome.final_text, SUMMARY_BOTH);
-  EXPECT_EQ(first.screen.used(), 4u);
+  EXPECT_EQ(first.screen.keys_left(), 0u);
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
   EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE"));
@@ -101,59 +77,25 @@ TEST(Run, FreshInstallThenASecondRunThatChangesNothing) {
   EXPECT_TRUE(std::filesystem::is_regular_file(b.s.root() / "c/DOORS/userdata"));
   EXPECT_FALSE(b.s.Exists("c/DOORS/USERDATA"));
 
-  // The screens along the way.
-  const auto& prompt = first.screen.seen[0];
-  EXPECT_EQ(Text(prompt, 1, 1, 80), std::string(30, ' ') + "Tavrin Install 1.10" + std::string(31, ' '));
-  EXPECT_EQ(ColourAt(prompt, 1, 1), (Colour{0, 7}));
-  EXPECT_EQ(Text(prompt, 7, 5, 2), "\xDA\xC4");
-  EXPECT_EQ(Text(prompt, 10, 7, 39), "Path/filename to a valid PCBOARD.DAT : ");
-  EXPECT_EQ(ColourAt(prompt, 10, 7), (Colour{15, 1}));
-  EXPECT_EQ(Text(prompt, 11, 8, 60), std::string(42, '_') + "C:\\PCB\\PCBOARD.DAT");
-  EXPECT_EQ(ColourAt(prompt, 70, 8), (Colour{15, 1}));
-
-  const auto& answer = first.screen.seen[1];
-  EXPECT_EQ(Text(answer, 10, 8, 61), " C:\\PCB\\PCBOARD.DAT" + std::string(42, ' '));
-  EXPECT_EQ(ColourAt(answer, 11, 8), (Colour{7, 1}));
-  for (int row = 9; row <= 11; ++row) {
-    EXPECT_EQ(Text(answer, 40, row, 2), "OK") << row;
-    EXPECT_EQ(ColourAt(answer, 40, row), (Colour{10, 1})) << row;
-  }
-  EXPECT_EQ(Text(answer, 10, 9, 32), "Checking PCBOARD.DAT          OK");
-  EXPECT_EQ(Text(answer, 10, 10, 18), "Checking CNAME.@@@");
-  EXPECT_EQ(Text(answer, 10, 11, 19), "Checking DLPATH.LST");
-  EXPECT_EQ(Text(answer, 10, 12, 53), "Checking CMD.LST              No command runs Tavrin!");
-  EXPECT_EQ(ColourAt(answer, 10, 12), (Colour{15, 1}));
-  EXPECT_EQ(ColourAt(answer, 40, 12), (Colour{12, 1}));
-  EXPECT_EQ(Text(answer, 12, 13, 42), "Do you want Vanstow to setup a command?  Y");
-  EXPECT_EQ(ColourAt(answer, 12, 13), (Colour{15, 1}));
-
-  const auto& name = first.screen.seen[2];
-  EXPECT_EQ(Text(name, 12, 13, 44), "What command would you like to run Tavrin?  ");
-  EXPECT_EQ(Text(name, 14, 14, 8), "___SPLIT");
-
-  const auto& success = first.screen.seen[3];
-  EXPECT_EQ(Text(success, 14, 14, 16), "SPLIT           ");
-  EXPECT_EQ(ColourAt(success, 14, 14), (Colour{7, 1}));
-  EXPECT_EQ(Text(success, 40, 12, 23), "OK                     ");
-  EXPECT_EQ(Text(success, 16, 24, 49), "Installation successful!  Press <any key> to exit");
-  EXPECT_EQ(ColourAt(success, 16, 24), (Colour{0, 7}));
-
-  // What is left on the screen: the final text, light grey on black.
-  EXPECT_EQ(Text(first.con.grid(), 1, 1, 80), std::string(80, ' '));
-  EXPECT_EQ(Text(first.con.grid(), 1, 2, 19), "Tavrin Install 1.10");
-  EXPECT_EQ(Text(first.con.grid(), 1, 3, 21), "Installation complete");
-  EXPECT_EQ(Text(first.con.grid(), 1, 6, 39), "  Command SPLIT added to C:\\PCB\\CMD.LST");
-  EXPECT_EQ(ColourAt(first.con.grid(), 1, 2), (Colour{7, 0}));
+  // The screens along the way, and what is left on the screen: the final
+  // text, light grey on black.
+  ASSERT_EQ(first.screen.screens().size(), 4u);
+  EXPECT_TRUE(Shows(first.screen.screens()[0], "fresh_1_prompt.golden"));
+  EXPECT_TRUE(Shows(first.screen.screens()[1], "fresh_2_checked.golden"));
+  EXPECT_TRUE(Shows(first.screen.screens()[2], "fresh_3_command_name.golden"));
+  EXPECT_TRUE(Shows(first.screen.screens()[3], "fresh_4_success.golden"));
+  EXPECT_TRUE(Shows(first.con.grid(), "fresh_5_final_text.golden"));
 
   // A second run finds both and changes nothing.
   Session second(b.Env(), {ENTER, 'x'});
   EXPECT_EQ(second.outcome.status, 0);
   EXPECT_EQ(second.outcome.final_text, Final("Installation complete\r\n\n"));
-  EXPECT_EQ(second.screen.used(), 2u);
+  EXPECT_EQ(second.screen.keys_left(), 0u);
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
   EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
   EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE"));
-  for (int row = 9; row <= 12; ++row) EXPECT_EQ(Text(second.screen.seen[1], 40, row, 2), "OK") << row;
+  ASSERT_EQ(second.screen.screens().size(), 2u);
+  EXPECT_TRUE(Shows(second.screen.screens()[1], "second_run_checked.golden"));
 }
 
 TEST(Run, WrongPathAtThePromptThenARightOne) {
@@ -163,22 +105,18 @@ TEST(Run, WrongPathAtThePromptThenARightOne) {
   // The right path typed in other letter case, resolved through DOSDRIVES.
   Session run(env, std::vector<int>{ENTER} + Typed("c:\\pcb\\Pcboard.Dat") + std::vector<int>{ENTER, 'n', ENTER, 'x'});
   EXPECT_EQ(run.outcome.status, 0);
-  const auto& again = run.screen.seen[1];
-  EXPECT_EQ(Text(again, 12, 9, 22), "PCBOARD.DAT not found!");
-  EXPECT_EQ(ColourAt(again, 12, 9), (Colour{7, 1}));
-  EXPECT_EQ(Text(again, 11, 8, 60), std::string(38, '_') + "C:\\NOWHERE\\PCBOARD.DAT");
-  EXPECT_EQ(ColourAt(again, 11, 8), (Colour{7, 1}));  // later passes are light grey
-  // Once the path exists the message is wiped before the steps are written.
-  const auto& answer = run.screen.seen[1 + 18 + 1];
-  EXPECT_EQ(Text(answer, 10, 9, 32), "Checking PCBOARD.DAT          OK");
-  EXPECT_EQ(Text(answer, 10, 8, 61), " c:\\pcb\\Pcboard.Dat" + std::string(42, ' '));
+  // The path again in light grey (later passes are), with the note; once
+  // the path exists the note is wiped before the steps are written.
+  ASSERT_GT(run.screen.screens().size(), 1u + 18 + 1);
+  EXPECT_TRUE(Shows(run.screen.screens()[1], "wrong_path_not_found.golden"));
+  EXPECT_TRUE(Shows(run.screen.screens()[1 + 18 + 1], "wrong_path_then_found.golden"));
+  EXPECT_TRUE(Shows(run.screen.screens().back(), "wrong_path_answered_no.golden"));
   // Answered no: only the download line in the summary, the command list
   // as it was, the question and answer left on row 13.
   EXPECT_EQ(run.outcome.final_text, Final("Installation complete\r\n\n"
                                           "Vanstow made the following change(s) to your PCBoard setup:\r\n"
                                           "  C:\\DOORS\\DOWNLOAD\\ added to C:\\PCB\\DLPATH.LST\r\n\r\n"));
   EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST);
-  EXPECT_EQ(Text(run.screen.seen.back(), 12, 13, 42), "Do you want Vanstow to setup a command?  n");
 }
 
 // A candidate longer than the 60-column field is not offered in it: the
@@ -191,11 +129,11 @@ TEST(Run, CandidateLongerThanTheField) {
   std::string typed = "c:\\" + std::string(49, 'p') + "\\pcboard";
   ASSERT_EQ(typed.size(), 60u);
   Session run(env, Typed(typed) + std::vector<int>{ENTER, ESC});
-  EXPECT_EQ(Text(run.screen.seen[0], 11, 8, 60), std::string(60, '_'));
-  EXPECT_EQ(Text(run.screen.seen.back(), 11, 8, 60), typed);
+  EXPECT_TRUE(Shows(run.screen.screens().front(), "long_candidate_empty_field.golden"));
+  EXPECT_TRUE(Shows(run.screen.screens().back(), "long_candidate_typed.golden"));
   // The typed path exists (through DOSDRIVES, regardless of case), so the
   // run goes on to read it.
-  EXPECT_EQ(run.screen.used(), 61u);
+  EXPECT_EQ(run.screen.keys_left(), 1u) << "all but the Esc";
   EXPECT_EQ(run.outcome.final_text, Final("Error!  " + typed + " has fewer than 232 lines\r\n\n"));
 }
 
@@ -251,13 +189,9 @@ TEST(Run, UnusableCommandNameIsAskedForAgain) {
   BoardTree b;
   Session run(b.Env(), std::vector<int>{ENTER, ENTER, ' ', ENTER} + Typed("go") + std::vector<int>{ENTER, 'x'});
   EXPECT_EQ(run.outcome.status, 0);
-  ASSERT_EQ(run.screen.seen.size(), 8u);
-  const auto& again = run.screen.seen[4];
-  EXPECT_EQ(Text(again, 12, 15, 38), "A command needs a name without blanks!");
-  EXPECT_EQ(ColourAt(again, 12, 15), (Colour{12, 1}));
-  const auto& done = run.screen.seen[7];
-  EXPECT_EQ(Text(done, 12, 15, 38), std::string(38, ' '));
-  EXPECT_EQ(Text(done, 14, 14, 16), "GO              ");
+  ASSERT_EQ(run.screen.screens().size(), 8u);
+  EXPECT_TRUE(Shows(run.screen.screens()[4], "unusable_name_asked_again.golden"));
+  EXPECT_TRUE(Shows(run.screen.screens()[7], "unusable_name_then_go.golden"));
   EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + CommandRecord("GO", "C:\\DOORS\\TAVRIN.PPE"));
   EXPECT_NE(run.outcome.final_text.find("  Command GO added to C:\\PCB\\CMD.LST\r\n"), std::string::npos);
 }
@@ -337,10 +271,10 @@ TEST(Run, Errors) {
     if (auto at = message.find("$W"); at != std::string::npos) message.replace(at, 2, b.s.Path("work"));
     EXPECT_EQ(run.outcome.status, 1) << c.what;
     EXPECT_EQ(run.outcome.final_text, Final(message)) << c.what;
-    EXPECT_EQ(Text(run.con.grid(), 1, 2, 19), "Tavrin Install 1.10") << c.what;
+    EXPECT_EQ(screen::RowText(run.con.grid(), 2, 1, 19), "Tavrin Install 1.10") << c.what;
     // The message's first screen row (a long one wraps onto the next).
     std::string first_row = message.substr(0, std::min<std::size_t>(message.find('\r'), 80));
-    EXPECT_EQ(Text(run.con.grid(), 1, 3, static_cast<int>(first_row.size())), first_row) << c.what;
+    EXPECT_EQ(screen::RowText(run.con.grid(), 3, 1, static_cast<int>(first_row.size())), first_row) << c.what;
     EXPECT_EQ(b.s.Read("c/PCB/CMD.LST").size() % 64, 0u) << c.what;
   }
 }

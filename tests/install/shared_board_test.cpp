@@ -62,8 +62,8 @@ class BoardProcess {
       }
       for (auto& f : files) {
         char buf[65536];
-        std::int64_t got = f.Seek(0) == 0 ? f.Read(buf, sizeof buf) : -1;
-        std::uint32_t n = got < 0 ? 0 : static_cast<std::uint32_t>(got);
+        plat::Result<std::int64_t> got = f.Seek(0) == 0 ? f.Read(buf, sizeof buf) : plat::Failed<std::int64_t>(EIO);
+        std::uint32_t n = got.ok() ? static_cast<std::uint32_t>(got.value) : 0;
         if (write(report[1], &n, sizeof n) != sizeof n || write(report[1], buf, n) != static_cast<ssize_t>(n))
           _exit(4);
       }

@@ -219,8 +219,8 @@ TEST_F(PeekrowOnWindows, ManyLookupsAtOnceLeaveOneWholeAnswer) {
       int err = plat::OpenShared(Result().string(), plat::OpenFor::Read, plat::ShareMode::DenyNone, f);
       if (err == 0) {
         char buf[256];
-        std::int64_t got = f.Read(buf, sizeof buf);
-        ASSERT_GE(got, 0);
+        auto [got, read_err] = f.Read(buf, sizeof buf);
+        ASSERT_EQ(read_err, 0);
         ++reads[std::string(buf, static_cast<std::size_t>(got))];
       } else if (err == ENOENT) {
         // A run makes the result afresh: between the removal of the old file

@@ -74,8 +74,9 @@ TEST(ResolveName, ExactFirstThenAnyCase) {
   EXPECT_EQ(plat::ResolveName((t.dir / "DATA.001").string()), (t.dir / "DATA.001").string());
 #endif
   EXPECT_FALSE(plat::ResolveName((t.dir / "DATA.002").string()));
-  EXPECT_EQ(plat::FileLength((t.dir / "Data.001").string()), 5);
-  EXPECT_FALSE(plat::FileLength((t.dir / "DATA.009").string()));
+  EXPECT_EQ(plat::FileLength((t.dir / "Data.001").string()).value, 5);
+  EXPECT_EQ(plat::FileLength((t.dir / "Data.001").string()).err, 0);
+  EXPECT_EQ(plat::FileLength((t.dir / "DATA.009").string()).err, ENOENT);
 }
 
 TEST(CreateEmpty, ReplacesTheFileInAnyCase) {
@@ -165,5 +166,32 @@ TEST(FreeSpace, CountsWhatAnUnprivilegedUserMayUse) {
   EXPECT_EQ(plat::FreeSpace(at.string()), available);
 #endif
 }
+
+#ifdef __linux__
+// A call that fails gives its error and no value; one that succeeds gives
+// its value and no error.
+TEST(FileResult, ValueOrError) {
+  TempDir t;
+  t.Touch("PART.001", "12345");
+  plat::File f;
+  ASSERT_EQ(plat::OpenExisting((t.dir / "PART.001").string(), f), 0);
+  char buf[8] = {};
+  plat::Result<std::int64_t> read = f.ReadAt(buf, sizeof buf, 1);
+  EXPECT_EQ(read.err, 0);
+  EXPECT_EQ(read.value, 4);
+  EXPECT_EQ(f.Length().value, 5);
+
+  plat::File folder;
+  ASSERT_EQ(plat::OpenExisting(t.dir.string(), folder), 0);
+  read = folder.Read(buf, sizeof buf);
+  EXPECT_EQ(read.err, EISDIR);
+  EXPECT_EQ(read.value, 0);
+
+  plat::File closed;
+  EXPECT_EQ(closed.Length().err, EBADF);
+  EXPECT_EQ(closed.Read(buf, sizeof buf).err, EBADF);
+  EXPECT_EQ(closed.Close(), EBADF);
+}
+#endif
 
 }  // namespace

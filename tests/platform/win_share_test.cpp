@@ -191,19 +191,19 @@ TEST_F(WinPlatform, OffsetsPastFourGiB) {
     ASSERT_EQ(f.WriteAll("TAIL5", 5), 0);
     ASSERT_EQ(f.Close(), 0);
   }
-  EXPECT_EQ(plat::FileLength(big), kFourGiB + 5);
+  EXPECT_EQ(plat::FileLength(big).value, kFourGiB + 5);
   plat::File f;
   ASSERT_EQ(plat::OpenExisting((dir_ / "big.001").string(), f), 0);
-  EXPECT_EQ(f.Length(), kFourGiB + 5);
+  EXPECT_EQ(f.Length().value, kFourGiB + 5);
   char tail[8] = {};
-  EXPECT_EQ(f.ReadAt(tail, sizeof tail, kFourGiB), 5);
+  EXPECT_EQ(f.ReadAt(tail, sizeof tail, kFourGiB).value, 5);
   EXPECT_EQ(std::string(tail, 5), "TAIL5");
   // ReadAt leaves the file position alone.
   char head[4] = {1, 1, 1, 1};
-  EXPECT_EQ(f.Read(head, sizeof head), 4);
+  EXPECT_EQ(f.Read(head, sizeof head).value, 4);
   EXPECT_EQ(std::string(head, 4), std::string(4, '\0'));
   ASSERT_EQ(f.Seek(kFourGiB + 3), 0);
-  EXPECT_EQ(f.Read(tail, sizeof tail), 2);
+  EXPECT_EQ(f.Read(tail, sizeof tail).value, 2);
   EXPECT_EQ(std::string(tail, 2), "L5");
 }
 

@@ -3,65 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
-#include <sstream>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "screen/memory_screen.h"
+#include "support/golden_screen.h"
 #include "table.h"
 
 namespace screen {
 namespace {
-
-struct Golden {
-  std::map<std::pair<int, int>, char> legend;
-  std::vector<std::string> characters, colours;
-};
-
-// A golden screen: "colour <letter> <fg> <bg>" lines, then "characters"
-// and 25 rows, then "colours" and 25 rows; '#' lines are comments.
-Golden ReadGolden(const std::string& name) {
-  Golden g;
-  std::ifstream in(std::string(SCREEN_GOLDEN_DIR) + "/" + name);
-  std::vector<std::string>* rows = nullptr;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.starts_with("#")) continue;
-    if (line.starts_with("colour ")) {
-      std::istringstream words(line.substr(7));
-      char letter;
-      int fg, bg;
-      words >> letter >> fg >> bg;
-      g.legend[{fg, bg}] = letter;
-    } else if (line == "characters") {
-      rows = &g.characters;
-    } else if (line == "colours") {
-      rows = &g.colours;
-    } else if (rows) {
-      rows->push_back(line);
-    }
-  }
-  return g;
-}
-
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-void ExpectScreen(const Console& con, const std::string& golden_name) {
-  Golden want = ReadGolden(golden_name);
-  ASSERT_EQ(want.characters.size(), 25u) << golden_name;
-  ASSERT_EQ(want.colours.size(), 25u) << golden_name;
-  std::vector<std::string> text = GridText(con.grid());
-  std::vector<std::string> colours = GridColours(con.grid(), want.legend);
-  for (std::size_t r = 0; r < 25; ++r) {
-    EXPECT_EQ(TrimRight(text[r]), TrimRight(want.characters[r])) << "characters of row " << r + 1;
-    EXPECT_EQ(colours[r], want.colours[r]) << "colours of row " << r + 1;
-  }
-}
 
 TEST(Frame, TheInstallersScreenCellByCell) {
   MemoryScreen screen;
@@ -82,9 +33,41 @@ TEST(Frame, TheInstallersScreenCellByCell) {
   EXPECT_EQ((std::pair{con.WhereX(), con.WhereY()}), (std::pair{1, 2}));
   EXPECT_EQ((std::pair{con.text_color(), con.text_background()}), (std::pair{0, 7}));
 
-  ExpectScreen(con, "frame.golden");
+  EXPECT_TRUE(testing_screen::MatchesGolden(con.grid(), SCREEN_GOLDEN_DIR "/frame.golden"));
   EXPECT_EQ(screen.shown(), con.grid());
   EXPECT_EQ(screen.cursor_shape(), CursorShape::Hidden);
+}
+
+// The comparison itself: one cell off in its character or its colours
+// fails, naming the row; a missing file fails.
+TEST(GoldenScreen, OneCellOffFailsNamingTheRow) {
+  if (std::getenv("TAVRIN_REFRESH_GOLDEN") != nullptr) GTEST_SKIP() << "it would rewrite frame.golden";
+  MemoryScreen screen;
+  Console con(screen);
+  DrawBackdrop(con);
+  DrawBox(con, 7, 73, 5, 20, 1);
+  TitleBar(con, "Tavrin Install 1.10");
+  const std::string golden = SCREEN_GOLDEN_DIR "/frame.golden";
+  ASSERT_TRUE(testing_screen::MatchesGolden(con.grid(), golden));
+
+  struct Case {
+    const char* what;
+    Cell cell;  // put at column 41 of row 10
+    const char* names;
+  };
+  const Case cases[] = {
+      {"character", {'x', 12, 1}, "characters of row 10"},
+      {"text colour", {' ', 15, 1}, "colours of row 10"},
+      {"background", {' ', 12, 0}, "colours of row 10"},
+  };
+  for (const Case& c : cases) {
+    Grid off = con.grid();
+    off[9][40] = c.cell;
+    testing::AssertionResult r = testing_screen::MatchesGolden(off, golden);
+    EXPECT_FALSE(r) << c.what;
+    EXPECT_NE(std::string(r.message()).find(c.names), std::string::npos) << c.what << ": " << r.message();
+  }
+  EXPECT_FALSE(testing_screen::MatchesGolden(con.grid(), SCREEN_GOLDEN_DIR "/no-such.golden"));
 }
 
 TEST(Frame, BoxResetsTheWindowSoTheTitleLandsOnRowOne) {
