@@ -124,13 +124,18 @@ TEST(FinalText, CtrlCAtTheEndIsAKey) {
 }
 
 // An error after some of the work: the folders it had created, and no list
-// when it had created none.  A missing product file is found before the
-// folders are made.
+// when it had created none.
 TEST(FinalText, ChangesBeforeAnError) {
-  {
-    // The working folders are made once every file of the board is found:
-    // PKZIP.EXE or a product file missing stops the run before them.
+  // The working folders are made once every file of the board is found:
+  // PKZIP.EXE or a product file missing stops the run before them, and
+  // folders that were there already are no change of this run.
+  for (bool there_before : {false, true}) {
+    SCOPED_TRACE(there_before ? "folders there before" : "no folders before");
     BoardTree b;
+    if (there_before) {
+      std::filesystem::create_directories(b.s.root() / "c/DOORS/USERDATA");
+      std::filesystem::create_directories(b.s.root() / "c/DOORS/DOWNLOAD");
+    }
     auto env = b.Env();
     env.path.clear();  // no PKZIP.EXE
     Installer run;
@@ -138,8 +143,8 @@ TEST(FinalText, ChangesBeforeAnError) {
     run.outcome = install::RunInstaller(run.con, env);
     EXPECT_EQ(run.outcome.status, 1);
     EXPECT_EQ(run.outcome.changes, "Nothing was changed.\r\n\n");
-    EXPECT_FALSE(b.s.Exists("c/DOORS/USERDATA"));
-    EXPECT_FALSE(b.s.Exists("c/DOORS/DOWNLOAD"));
+    EXPECT_EQ(b.s.Exists("c/DOORS/USERDATA"), there_before);
+    EXPECT_EQ(b.s.Exists("c/DOORS/DOWNLOAD"), there_before);
   }
   {
     BoardTree b;
@@ -165,18 +170,6 @@ TEST(FinalText, ChangesBeforeAnError) {
               "  Folder C:\\DOORS\\DOWNLOAD created\r\n"
               "  C:\\DOORS\\DOWNLOAD\\ added to C:\\PCB\\DLPATH.LST\r\n"
               "  The old list is kept as C:\\PCB\\DLPATH.BAK\r\n\r\n");
-  }
-  {
-    BoardTree b;
-    std::filesystem::create_directories(b.s.root() / "c/DOORS/USERDATA");
-    std::filesystem::create_directories(b.s.root() / "c/DOORS/DOWNLOAD");
-    auto env = b.Env();
-    env.path.clear();  // no PKZIP.EXE
-    Installer run;
-    run.screen.Feed("\r");
-    run.outcome = install::RunInstaller(run.con, env);
-    EXPECT_EQ(run.outcome.status, 1);
-    EXPECT_EQ(run.outcome.changes, "Nothing was changed.\r\n\n");
   }
   install::InstallState st;
   st.command_added = true;

@@ -167,10 +167,12 @@ TEST(FreeSpace, CountsWhatAnUnprivilegedUserMayUse) {
 #endif
 }
 
-#ifdef __linux__
 // A call that fails gives its error and no value; one that succeeds gives
 // its value and no error.
 TEST(FileResult, ValueOrError) {
+#ifndef __linux__
+  GTEST_SKIP() << "a folder opened as a file and read is a Linux case";
+#else
   TempDir t;
   t.Touch("PART.001", "12345");
   plat::File f;
@@ -191,7 +193,7 @@ TEST(FileResult, ValueOrError) {
   EXPECT_EQ(closed.Length().err, EBADF);
   EXPECT_EQ(closed.Read(buf, sizeof buf).err, EBADF);
   EXPECT_EQ(closed.Close(), EBADF);
-}
 #endif
+}
 
 }  // namespace
