@@ -73,6 +73,14 @@ Failure PathFailure(const char* format, const std::string& path, const Located& 
   return Failure{"%s", text + closing};
 }
 
+Failure FoundPathFailure(const char* format, const std::string& path, const std::string& host, int error) {
+  Located where;
+  where.host = host;
+  where.found = true;
+  where.tried = {Attempt{host, error, false, {}}};
+  return PathFailure(format, path, where);
+}
+
 Failure ReasonFailure(const char* format, const std::string& arg, int error) {
   std::string text = FormatMessage(format, arg);
   std::string closing = TakeClosing(text);
@@ -135,8 +143,7 @@ std::optional<Failure> OpenBoardFile(const plat::DriveMap& drives, const Install
     auto [length, length_err] = out.Length();
     if (length_err != 0) {
       out.Close();
-      where.tried = {Attempt{where.host, length_err, false, {}}};
-      return PathFailure(format, path, where);
+      return FoundPathFailure(format, path, where.host, length_err);
     }
     if (length > kMaxBoardFile) {
       out.Close();
@@ -146,8 +153,7 @@ std::optional<Failure> OpenBoardFile(const plat::DriveMap& drives, const Install
     return std::nullopt;
   }
   // Only the path that was found is worth naming.
-  where.tried = {Attempt{where.host, error, false, {}}};
-  return PathFailure(format, path, where);
+  return FoundPathFailure(format, path, where.host, error);
 }
 
 int ReadRest(plat::File& f, std::string& out) {

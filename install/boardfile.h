@@ -41,6 +41,9 @@ Located LocateBoardFile(const plat::DriveMap& drives, const std::vector<std::str
 // host and why it would not do, and for a relative path how to tell the
 // installer the board's node folder.
 Failure PathFailure(const char* format, const std::string& path, const Located& where);
+// The same for a path that was found at host but could not be used there:
+// the message, then host and the reason of error.
+Failure FoundPathFailure(const char* format, const std::string& path, const std::string& host, int error);
 
 // A failure with its reason: the message of format filled with arg, and
 // ": " with the text of error added right after the name where the message

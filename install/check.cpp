@@ -24,12 +24,8 @@ std::string FolderOf(const std::string& host) {
 // Can new files be made in the folder of host?  A failure names path.
 std::optional<Failure> FolderWritable(const std::string& path, const std::string& host) {
   std::string folder = FolderOf(host);
-  if (int error = plat::CheckFolderWritable(folder)) {
-    Located where;
-    where.found = true;
-    where.tried = {Attempt{folder, error, false, {}}};
-    return PathFailure("Error!  Could not write the folder of %s\r\n\n", path, where);
-  }
+  if (int error = plat::CheckFolderWritable(folder))
+    return FoundPathFailure("Error!  Could not write the folder of %s\r\n\n", path, folder, error);
   return std::nullopt;
 }
 
@@ -87,12 +83,8 @@ std::optional<Failure> OpenableForOutput(const std::string& list, const std::str
   // Opened as the append will open it, and let go at once: a list that the
   // board holds open now is refused before anything is changed.
   plat::File probe;
-  if (int error = plat::OpenShared(host, plat::OpenFor::Read, plat::ShareMode::DenyReadWrite, probe)) {
-    Located where;
-    where.found = true;
-    where.tried = {Attempt{host, error, false, {}}};
-    return PathFailure("Error!  Could not open %s for output\r\n\n", list, where);
-  }
+  if (int error = plat::OpenShared(host, plat::OpenFor::Read, plat::ShareMode::DenyReadWrite, probe))
+    return FoundPathFailure("Error!  Could not open %s for output\r\n\n", list, host, error);
   return std::nullopt;
 }
 

@@ -2,7 +2,7 @@
 // screen (ScreenFace) for an operator at a terminal, or plain lines
 // (LinesFace) for a run from a script.  The run (run.cpp, remove.cpp) calls
 // these in its own order and does the same work behind either; a face that
-// asks may end the run through AbortInstall.
+// asks may end the run through AbortRun.
 #pragma once
 
 #include <functional>
@@ -52,7 +52,7 @@ class Face {
   virtual void ShowEnd(const std::string& final_text) = 0;
   virtual void ShowChanges(const std::string& changes) = 0;
 
-  // The message with which AbortInstall ends a run of this face.
+  // The message with which AbortRun ends a run of this face.
   const char* abort_text = "Installation aborted\r\n\n";
 };
 

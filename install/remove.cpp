@@ -145,10 +145,7 @@ std::optional<Failure> RemoveFolders(const plat::DriveMap& drives, const Install
       // Something was put in it since it was looked at: it stays.
       rs.kept.push_back(path);
     } else {
-      Located where;
-      where.found = true;
-      where.tried = {Attempt{host, error, false, {}}};
-      return PathFailure("Error!  Could not remove %s\r\n\n", path, where);
+      return FoundPathFailure("Error!  Could not remove %s\r\n\n", path, host, error);
     }
     return std::nullopt;
   };
@@ -192,9 +189,13 @@ std::string RemovalSummary(const InstallState& st, const RemovalState& rs) {
 }
 
 std::string RemovalChangesBeforeStop(const InstallState& st, const RemovalState& rs) {
-  std::string list = ChangeLines(st, rs);
-  if (list.empty()) return "Nothing was changed.\r\n\n";
-  return "Vanstow had made these change(s) before it stopped:\r\n" + list + "\r\n";
+  return ChangesText(ChangeLines(st, rs));
+}
+
+std::optional<Failure> RemoveAll(const plat::DriveMap& drives, const InstallState& st, RemovalState& rs) {
+  if (auto failed = RemoveDownloadEntry(drives, st, rs)) return failed;
+  if (auto failed = RemoveCommands(drives, st, rs)) return failed;
+  return RemoveFolders(drives, st, rs);
 }
 
 Outcome RunRemoval(Face& face, const InstallEnv& env) {
@@ -205,28 +206,28 @@ Outcome RunRemoval(Face& face, const InstallEnv& env) {
   return GuardedRun(
       face,
       [&]() -> Outcome {
-        FindPcboardDat(board, env, st);
+        if (auto failed = FindPcboardDat(board, env, st)) return Stopped(face, *failed);
         // Everything an installation would read is read and checked first,
         // so that a removal that cannot finish changes nothing.
-        RunStep(board, 9, "Checking PCBOARD.DAT", [&] { ReadPcboardDat(board, st); });
-        RunStep(board, 10, "Checking CNAME.@@@", [&] { ReadConferenceRecord(board, st); });
-        RunStep(board, 11, "Checking DLPATH.LST", [&] { Fail(board, CheckDownloadRemoval(board.drives, st, rs)); });
-        RunStep(board, 12, "Checking CMD.LST", [&] { Fail(board, CheckCommandRemoval(board.drives, st, rs)); });
+        if (auto failed = RunSteps(
+                board, {
+                           {9, "Checking PCBOARD.DAT", [&] { return ReadPcboardDat(board, st); }},
+                           {10, "Checking CNAME.@@@", [&] { return ReadConferenceRecord(board, st); }},
+                           {11, "Checking DLPATH.LST", [&] { return CheckDownloadRemoval(board.drives, st, rs); }},
+                           {12, "Checking CMD.LST", [&] { return CheckCommandRemoval(board.drives, st, rs); }},
+                       }))
+          return Stopped(face, *failed);
         CheckFolders(board.drives, st, rs);
 
-        // Nothing found, nothing asked: each piece of work below then finds
+        // Nothing found, nothing asked: each piece of work then finds
         // nothing to do.
         const bool found = AnythingToRemove(rs);
-        if (found && !face.AskRemoval(Findings(st, rs))) AbortInstall(face);
-        Fail(board, RemoveDownloadEntry(board.drives, st, rs));
-        Fail(board, RemoveCommands(board.drives, st, rs));
-        Fail(board, RemoveFolders(board.drives, st, rs));
+        if (found && !face.AskRemoval(Findings(st, rs))) return Aborted(face);
+        if (auto failed = RemoveAll(board.drives, st, rs)) return Stopped(face, *failed);
 
         face.OnInterrupt(nullptr);
         face.Succeeded(found ? "Removal successful!" : "Nothing to remove!");
-        std::string text = FinalText(RemovalSummary(st, rs));
-        face.ShowEnd(text);
-        return {0, text};
+        return Finished(face, RemovalSummary(st, rs));
       },
       [&] { return RemovalChangesBeforeStop(st, rs); });
 }

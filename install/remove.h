@@ -51,6 +51,8 @@ bool AnythingToRemove(const RemovalState& rs);
 std::optional<Failure> RemoveDownloadEntry(const plat::DriveMap& drives, const InstallState& st, RemovalState& rs);
 std::optional<Failure> RemoveCommands(const plat::DriveMap& drives, const InstallState& st, RemovalState& rs);
 std::optional<Failure> RemoveFolders(const plat::DriveMap& drives, const InstallState& st, RemovalState& rs);
+// The three in that order; the first failure stops them.
+std::optional<Failure> RemoveAll(const plat::DriveMap& drives, const InstallState& st, RemovalState& rs);
 
 // The final text's message after a removal, and what a removal that
 // stopped had changed.

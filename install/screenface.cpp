@@ -84,7 +84,7 @@ std::string ScreenFace::AskPcboardDat(const std::optional<std::string>& candidat
     con_.CPuts(path);
     bool found = exists(path);
     if (!found) At(con_, 12, 9, "PCBOARD.DAT not found!");
-    if (code == screen::FIELD_ESCAPE) AbortInstall(*this);
+    if (code == screen::FIELD_ESCAPE) AbortRun(*this);
     if (found) break;
   }
   At(con_, 12, 9, std::string(22, ' '));
@@ -121,7 +121,7 @@ std::optional<std::string> ScreenFace::AskCommand() {
   con_.TextColor(WHITE);
   At(con_, 12, 13, "Do you want Vanstow to setup a command?");
   std::array<char, 2> answer{'Y', '\0'};
-  if (screen::EditText(con_, 53, 13, 1, answer) == screen::FIELD_ESCAPE) AbortInstall(*this);
+  if (screen::EditText(con_, 53, 13, 1, answer) == screen::FIELD_ESCAPE) AbortRun(*this);
   if (answer[0] != 'Y' && answer[0] != 'y') return std::nullopt;
   At(con_, 12, 13, std::string(44, ' '));
   con_.TextColor(WHITE);
@@ -134,7 +134,7 @@ std::optional<std::string> ScreenFace::AskCommand() {
   for (;;) {
     con_.TextColor(WHITE);
     if (screen::EditText(con_, 14, 14, static_cast<int>(kCommandNameWidth), name) == screen::FIELD_ESCAPE)
-      AbortInstall(*this);
+      AbortRun(*this);
     command = CommandName(name.data());
     if (UsableCommandName(command)) break;
     con_.TextColor(LIGHTRED);
@@ -164,7 +164,7 @@ bool ScreenFace::AskRemoval(const std::vector<std::string>& findings) {
   con_.TextColor(WHITE);
   At(con_, 12, 19, kRemoveQuestion);
   std::array<char, 2> answer{'N', '\0'};
-  if (screen::EditText(con_, 50, 19, 1, answer) == screen::FIELD_ESCAPE) AbortInstall(*this);
+  if (screen::EditText(con_, 50, 19, 1, answer) == screen::FIELD_ESCAPE) AbortRun(*this);
   return answer[0] == 'Y' || answer[0] == 'y';
 }
 
