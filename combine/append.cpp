@@ -84,8 +84,7 @@ AppendResult PartAppender::CopyInKernel(plat::File& In2, std::int64_t length) {
         kernel_copy_ = false;  // this part and every later one go through memory
         return CopyThroughMemory(In2, length);
       }
-      // The kernel does not say which side failed; these are the target's.
-      bool target = copy_err == ENOSPC || copy_err == EFBIG || copy_err == EDQUOT;
+      bool target = plat::CopyTargetFailed(copy_err);
       result.kind = target ? AppendResult::kWriteError : AppendResult::kReadError;
       result.err = copy_err;
       return result;

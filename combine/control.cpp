@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/dosname.h"
+
 namespace combine {
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool EndsWord(char c) { return IsBlank(c) || c == '\r' || c == '\n'; }
 
@@ -84,13 +85,6 @@ bool IsPlainName(std::string_view name) {
   return name.find_first_of("/\\:") == std::string_view::npos;
 }
 
-bool SameDosName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
-
 std::string PartName(std::string_view FName, int k) {
   std::string FPart(FName.substr(0, FName.rfind('.') + 1));
   char digits[16];
@@ -153,7 +147,7 @@ bool ReadControlFile(std::string_view bytes, ControlFile& out, std::string& erro
   for (int k = 1; k <= Parts; ++k) {
     if (PartName(FName, k).size() > kMaxName)
       return error = LineError(1, "the target name is too long"), false;
-    if (SameDosName(PartName(FName, k), FName))
+    if (plat::SameDosName(PartName(FName, k), FName))
       return error = LineError(1, "the target name is the name of one of its own parts"), false;
   }
   if (FName.size() > kMaxName) return error = LineError(1, "the target name is too long"), false;

@@ -62,7 +62,4 @@ std::optional<int> ControlCharacterIn(std::string_view name);
 // directory separator, a drive colon, or that is "." or "..", is not.
 bool IsPlainName(std::string_view name);
 
-// Do two DOS names name the same file (letters compared regardless of case)?
-bool SameDosName(std::string_view a, std::string_view b);
-
 }  // namespace combine

@@ -11,6 +11,7 @@
 #include "platform/consoletext.h"
 #include "platform/copy.h"
 #include "platform/dirs.h"
+#include "platform/dosname.h"
 #include "platform/runlock.h"
 #include "platform/share.h"
 #include "platform/signals.h"
@@ -299,7 +300,7 @@ Step ReadControl(const std::string& control, plat::File& hold, ControlFile& ctl)
   if (!ReadControlFile(bytes, ctl, why))
     return Refuse(kBadControlFile, Format("The control file %s is not usable, %s.\n", Printable(control).c_str(),
                                           Printable(why).c_str()));
-  if (SameDosName(ctl.FName, control))
+  if (plat::SameDosName(ctl.FName, control))
     return Refuse(kBadControlFile,
                   Format("The control file %s names itself as the file to build.\n", Printable(control).c_str()));
   return {};

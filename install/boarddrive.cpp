@@ -4,6 +4,7 @@
 
 #include "install/boardfile.h"
 #include "platform/dirs.h"
+#include "platform/dosname.h"
 
 namespace install {
 namespace {
@@ -62,7 +63,7 @@ std::optional<DriveEntry> DriveEntryFor(std::string_view dat_folder, std::string
     std::size_t best = 0;
     for (std::size_t n = 1; n <= dos.size() && n <= top - first; ++n) {
       bool same = true;
-      for (std::size_t k = 0; k < n && same; ++k) same = SameNoCase(host[top - n + k], dos[k]);
+      for (std::size_t k = 0; k < n && same; ++k) same = plat::SameDosName(host[top - n + k], dos[k]);
       if (same) best = n;
     }
     if (best == 0) continue;

@@ -145,7 +145,7 @@ std::optional<Failure> OpenBoardFile(const plat::DriveMap& drives, const Install
       out.Close();
       return FoundPathFailure(format, path, where.host, length_err);
     }
-    if (length > MAX_BOARD_FILE) {
+    if (length > kMaxBoardFile) {
       out.Close();
       return Failure{"%s", "Error!  " + path + " is larger than any board file: " + where.host + " holds " +
                                std::to_string(length) + " bytes, more than 16 MiB\r\n\n"};
@@ -164,15 +164,9 @@ int ReadRest(plat::File& f, std::string& out) {
     out.append(buf, static_cast<std::size_t>(got));
     // Never without bound: a file that grows past any board file's length
     // while it is read is not read on.
-    if (out.size() > static_cast<std::size_t>(MAX_BOARD_FILE)) return EFBIG;
+    if (out.size() > static_cast<std::size_t>(kMaxBoardFile)) return EFBIG;
     if (static_cast<std::size_t>(got) < sizeof buf) return 0;
   }
-}
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
 }
 
 }  // namespace install

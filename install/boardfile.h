@@ -52,7 +52,7 @@ Failure FoundPathFailure(const char* format, const std::string& path, const std:
 Failure ReasonFailure(const char* format, const std::string& arg, int error);
 
 // No board file is longer than this; a longer one is refused, never read.
-inline constexpr std::int64_t MAX_BOARD_FILE = std::int64_t{16} << 20;
+inline constexpr std::int64_t kMaxBoardFile = std::int64_t{16} << 20;
 
 // The refusal of a board file reached through a symbolic link that may not
 // be followed (plat::LookAtLink): the link, its owner and where it points;
@@ -65,17 +65,14 @@ std::optional<Failure> RefusedLink(const std::string& path, const std::string& h
 // Refused before anything is opened: a link that may not be followed
 // (RefusedLink), and anything but an ordinary file (a FIFO, a device: never
 // opened in a way that waits), named with what it is; refused once open: a
-// file longer than MAX_BOARD_FILE.  Under a hold (any mode but deny-none)
+// file longer than kMaxBoardFile.  Under a hold (any mode but deny-none)
 // the file held is the one the name names once the hold is taken.
 std::optional<Failure> OpenBoardFile(const plat::DriveMap& drives, const InstallState& st, const std::string& path,
                                      const char* format, plat::OpenFor how, plat::ShareMode share, plat::File& out,
                                      std::string* host = nullptr);
 
 // Reads the rest of f into out; 0, the error of a read, or EFBIG once more
-// than MAX_BOARD_FILE bytes are in.
+// than kMaxBoardFile bytes are in.
 int ReadRest(plat::File& f, std::string& out);
-
-// Case-blind equality over the letters a to z only, as DOS compares names.
-bool SameNoCase(std::string_view a, std::string_view b);
 
 }  // namespace install

@@ -62,7 +62,7 @@ std::optional<Failure> CheckBoardFiles(const plat::DriveMap& drives, InstallStat
     if (auto failed = ListReplaceable(st.download_list, list_host)) return failed;
   }
 
-  if (st.command_list.empty()) return Failure{NO_COMMAND_LIST, st.pcboard_dat};
+  if (st.command_list.empty()) return Failure{kNoCommandList, st.pcboard_dat};
   bool present = false;
   std::string command_host;
   if (auto failed = FindCommand(drives, st, present, &command_host)) return failed;

@@ -4,32 +4,33 @@
 
 #include "install/boardfile.h"
 #include "platform/dirs.h"
+#include "platform/dosname.h"
 #include "platform/share.h"
 
 namespace install {
 
-std::string PpePath(std::string_view prefix) { return std::string(prefix) + std::string(PPE_NAME); }
+std::string PpePath(std::string_view prefix) { return std::string(prefix) + std::string(kPpeName); }
 
 bool RecordRuns(std::string_view record, std::string_view ppe) {
   bool has_drive = plat::DriveOf(ppe) != 0;
-  std::string_view path = record.size() > NAME_FIELD ? record.substr(NAME_FIELD, RECORD_SIZE - NAME_FIELD) : std::string_view{};
+  std::string_view path = record.size() > kNameField ? record.substr(kNameField, kRecordSize - kNameField) : std::string_view{};
   path = path.substr(0, path.find('\0'));
-  return SameNoCase(path, ppe) || (has_drive && SameNoCase(path, ppe.substr(2)));
+  return plat::SameDosName(path, ppe) || (has_drive && plat::SameDosName(path, ppe.substr(2)));
 }
 
 bool HasCommand(std::string_view list, std::string_view ppe) {
   bool present = false;
-  for (std::size_t at = 0; at < list.size(); at += RECORD_SIZE)
-    if (RecordRuns(list.substr(at, RECORD_SIZE), ppe)) present = true;
+  for (std::size_t at = 0; at < list.size(); at += kRecordSize)
+    if (RecordRuns(list.substr(at, kRecordSize), ppe)) present = true;
   return present;
 }
 
 std::vector<std::string> CommandsRunning(std::string_view list, std::string_view ppe) {
   std::vector<std::string> names;
-  for (std::size_t at = 0; at + RECORD_SIZE <= list.size(); at += RECORD_SIZE) {
-    std::string_view record = list.substr(at, RECORD_SIZE);
+  for (std::size_t at = 0; at + kRecordSize <= list.size(); at += kRecordSize) {
+    std::string_view record = list.substr(at, kRecordSize);
     if (!RecordRuns(record, ppe)) continue;
-    std::string_view name = record.substr(0, NAME_FIELD);
+    std::string_view name = record.substr(0, kNameField);
     names.emplace_back(name.substr(0, name.find('\0')));
   }
   return names;
@@ -37,9 +38,9 @@ std::vector<std::string> CommandsRunning(std::string_view list, std::string_view
 
 std::string WithoutCommands(std::string_view list, std::string_view ppe) {
   std::string out;
-  for (std::size_t at = 0; at < list.size(); at += RECORD_SIZE) {
-    std::string_view record = list.substr(at, RECORD_SIZE);
-    if (record.size() == RECORD_SIZE && RecordRuns(record, ppe)) continue;
+  for (std::size_t at = 0; at < list.size(); at += kRecordSize) {
+    std::string_view record = list.substr(at, kRecordSize);
+    if (record.size() == kRecordSize && RecordRuns(record, ppe)) continue;
     out.append(record);
   }
   return out;
@@ -48,8 +49,7 @@ std::string WithoutCommands(std::string_view list, std::string_view ppe) {
 std::string CommandName(std::string_view typed) {
   std::string name(typed);
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : name) c = plat::DosUpper(c);
   return name;
 }
 
@@ -57,10 +57,10 @@ bool UsableCommandName(std::string_view name) { return !name.empty() && name.fin
 
 CommandRecord MakeCommandRecord(std::string_view name, std::string_view prefix) {
   CommandRecord record{};
-  name = name.substr(0, std::min(name.size(), NAME_FIELD));
+  name = name.substr(0, std::min(name.size(), kNameField));
   std::copy(name.begin(), name.end(), record.begin());
-  std::string path = PpePath(prefix).substr(0, PATH_FIELD);
-  std::copy(path.begin(), path.end(), record.begin() + NAME_FIELD);
+  std::string path = PpePath(prefix).substr(0, kPathField);
+  std::copy(path.begin(), path.end(), record.begin() + kNameField);
   return record;
 }
 
@@ -74,7 +74,7 @@ Failure Misaligned(const InstallState& st) {
 
 std::optional<Failure> PpePathTooLong(const InstallState& st) {
   std::string ppe = PpePath(st.prefix);
-  if (ppe.size() <= MAX_PPE_PATH) return std::nullopt;
+  if (ppe.size() <= kMaxPpePath) return std::nullopt;
   return Failure{"Error!  The path %s is too long for the board's command list: a command record holds a path of at "
                  "most 39 characters\r\n\n",
                  ppe};
@@ -89,7 +89,7 @@ std::optional<Failure> FindCommand(const plat::DriveMap& drives, const InstallSt
     return failed;
   if (int err = ReadRest(f, content)) return ReasonFailure("Error!  Could not read %s\r\n\n", st.command_list, err);
   present = HasCommand(content, PpePath(st.prefix));
-  if (!present && content.size() % RECORD_SIZE != 0) return Misaligned(st);
+  if (!present && content.size() % kRecordSize != 0) return Misaligned(st);
   return std::nullopt;
 }
 
@@ -109,12 +109,12 @@ std::optional<Failure> AppendCommand(const plat::DriveMap& drives, InstallState&
     st.command_found_later = true;
     return std::nullopt;
   }
-  if (content.size() % RECORD_SIZE != 0) return Misaligned(st);
+  if (content.size() % kRecordSize != 0) return Misaligned(st);
   CommandRecord record = MakeCommandRecord(stored, st.prefix);
   if (int err = f.WriteAll(record.data(), record.size())) {
     // Whatever part of the record went in is cut off again: the board
     // ignores a list that is not whole records.
-    if (plat::TruncateFile(f, static_cast<std::int64_t>(content.size())) != 0)
+    if (f.Truncate(static_cast<std::int64_t>(content.size())) != 0)
       return ReasonFailure("Error!  Could not write %s, and part of a record is left at its end\r\n\n", st.command_list,
                            err);
     return ReasonFailure("Error!  Could not write %s; nothing was added\r\n\n", st.command_list, err);

@@ -15,17 +15,17 @@
 
 namespace install {
 
-inline constexpr std::size_t RECORD_SIZE = 64;
-inline constexpr std::size_t NAME_FIELD = 16;
-inline constexpr std::size_t PATH_FIELD = 48;
-inline constexpr std::size_t COMMAND_NAME_WIDTH = 8;
-inline constexpr std::string_view PPE_NAME = "TAVRIN.PPE";
+inline constexpr std::size_t kRecordSize = 64;
+inline constexpr std::size_t kNameField = 16;
+inline constexpr std::size_t kPathField = 48;
+inline constexpr std::size_t kCommandNameWidth = 8;
+inline constexpr std::string_view kPpeName = "TAVRIN.PPE";
 // The board reads the path of a record from byte 16 up to its charge
 // fields at byte 56: at most 39 characters and the NUL.  A longer path
 // would run into the charges and bill callers for its tail.
-inline constexpr std::size_t MAX_PPE_PATH = 39;
+inline constexpr std::size_t kMaxPpePath = 39;
 // The longest directory prefix whose PPE path still fits.
-inline constexpr std::size_t MAX_PREFIX = MAX_PPE_PATH - PPE_NAME.size();
+inline constexpr std::size_t kMaxPrefix = kMaxPpePath - kPpeName.size();
 
 // The path of the board program: prefix + "TAVRIN.PPE".
 std::string PpePath(std::string_view prefix);
@@ -55,15 +55,15 @@ std::string CommandName(std::string_view typed);
 // not empty and without a blank?
 bool UsableCommandName(std::string_view name);
 
-// A failure when the PPE path of st.prefix is longer than MAX_PPE_PATH.
+// A failure when the PPE path of st.prefix is longer than kMaxPpePath.
 std::optional<Failure> PpePathTooLong(const InstallState& st);
 
-using CommandRecord = std::array<char, RECORD_SIZE>;
+using CommandRecord = std::array<char, kRecordSize>;
 
 // The record that runs prefix's TAVRIN.PPE under name: the name and NULs to
 // 16 bytes (so the security level, byte 15, is 0: anyone), the path and
 // NULs to 48 (so both charges, bytes 56 to 63, are 0).  name has at most 8
-// characters and prefix at most MAX_PREFIX.
+// characters and prefix at most kMaxPrefix.
 CommandRecord MakeCommandRecord(std::string_view name, std::string_view prefix);
 
 // Searches the command list for the record (st.command_list, st.prefix).

@@ -26,8 +26,8 @@ std::optional<PcboardPaths> PcboardDatPaths(std::string_view content) {
   // Lines are counted whole: a long line is one line, so the numbers stay
   // the board's own line numbers.
   auto lines = DosTextLines(content);
-  if (lines.size() < COMMAND_LIST_LINE) return std::nullopt;
-  PcboardPaths out{lines[CONFERENCE_LINE - 1], lines[COMMAND_LIST_LINE - 1]};
+  if (lines.size() < kCommandListLine) return std::nullopt;
+  PcboardPaths out{lines[kConferenceLine - 1], lines[kCommandListLine - 1]};
   TrimLineEnd(out.conference);
   out.conference += ".@@@";
   TrimLineEnd(out.command_list);
@@ -35,8 +35,8 @@ std::optional<PcboardPaths> PcboardDatPaths(std::string_view content) {
 }
 
 std::optional<std::string> DownloadListField(std::string_view head) {
-  if (head.size() < DLPATH_OFFSET + DLPATH_FIELD) return std::nullopt;
-  std::string_view field = head.substr(DLPATH_OFFSET, DLPATH_FIELD);
+  if (head.size() < kDlpathOffset + kDlpathField) return std::nullopt;
+  std::string_view field = head.substr(kDlpathOffset, kDlpathField);
   return std::string(field.substr(0, field.find('\0')));
 }
 
@@ -49,7 +49,7 @@ std::optional<Failure> ReadPcboardDatFile(const plat::DriveMap& drives, InstallS
   if (int err = ReadRest(f, content)) return ReasonFailure("Error!  Could not read %s\r\n\n", st.pcboard_dat, err);
   auto paths = PcboardDatPaths(content);
   if (!paths) return Failure{"Error!  %s has fewer than 232 lines\r\n\n", st.pcboard_dat};
-  if (paths->command_list.empty()) return Failure{NO_COMMAND_LIST, st.pcboard_dat};
+  if (paths->command_list.empty()) return Failure{kNoCommandList, st.pcboard_dat};
   st.conference = paths->conference;
   st.command_list = paths->command_list;
   return std::nullopt;
@@ -60,7 +60,7 @@ std::optional<Failure> ReadConferenceFile(const plat::DriveMap& drives, InstallS
   if (auto failed = OpenBoardFile(drives, st, st.conference, "Error!  Could not open %s\r\n\n", plat::OpenFor::Read,
                                   plat::ShareMode::DenyNone, f))
     return failed;
-  std::string head(DLPATH_OFFSET + DLPATH_FIELD, '\0');
+  std::string head(kDlpathOffset + kDlpathField, '\0');
   auto [got, err] = f.Read(head.data(), head.size());
   if (err != 0) return ReasonFailure("Error!  Could not read %s\r\n\n", st.conference, err);
   head.resize(static_cast<std::size_t>(got));

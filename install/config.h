@@ -13,15 +13,15 @@
 namespace install {
 
 // The lines of PCBOARD.DAT that name the conference file and the command list.
-inline constexpr std::size_t CONFERENCE_LINE = 31;
-inline constexpr std::size_t COMMAND_LIST_LINE = 232;
+inline constexpr std::size_t kConferenceLine = 31;
+inline constexpr std::size_t kCommandListLine = 232;
 // Where the conference file keeps the path of the download path list.
-inline constexpr std::size_t DLPATH_OFFSET = 517;
-inline constexpr std::size_t DLPATH_FIELD = 33;
+inline constexpr std::size_t kDlpathOffset = 517;
+inline constexpr std::size_t kDlpathField = 33;
 
 // The message for an empty line 232 (with the PCBOARD.DAT path): the board
 // then loads no command list, and there is nowhere to register a command.
-inline constexpr const char* NO_COMMAND_LIST =
+inline constexpr const char* kNoCommandList =
     "Error!  Line 232 of %s is empty: the board has no command list (CMD.LST).\r\n"
     "Name one there with the board's setup program, then run vanstow again.\r\n\n";
 
@@ -41,9 +41,9 @@ struct PcboardPaths {
 };
 std::optional<PcboardPaths> PcboardDatPaths(std::string_view content);
 
-// The download list path held at DLPATH_OFFSET of the conference file's
+// The download list path held at kDlpathOffset of the conference file's
 // first bytes (up to the first NUL of the field, or all of it); nullopt when
-// fewer than DLPATH_OFFSET + DLPATH_FIELD bytes are given.
+// fewer than kDlpathOffset + kDlpathField bytes are given.
 std::optional<std::string> DownloadListField(std::string_view head);
 
 // The two reading steps on the board's files: they fill the state or say

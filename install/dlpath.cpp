@@ -3,6 +3,7 @@
 #include "install/config.h"
 #include "install/boardfile.h"
 #include "platform/dirs.h"
+#include "platform/dosname.h"
 #include "platform/fileinfo.h"
 #include "platform/ownership.h"
 #include "platform/share.h"
@@ -19,7 +20,7 @@ bool NamesEntry(std::string line, std::string_view entry) {
   TrimLineEnd(line);
   // The comparison without the drive letter only makes sense for a DOS path.
   bool has_drive = plat::DriveOf(entry) != 0;
-  return SameNoCase(line, entry) || (has_drive && SameNoCase(line, entry.substr(2)));
+  return plat::SameDosName(line, entry) || (has_drive && plat::SameDosName(line, entry.substr(2)));
 }
 
 bool HasDownloadEntry(std::string_view list, std::string_view entry) {
@@ -105,7 +106,7 @@ std::optional<Failure> BackupIsTheList(const std::string& list, const std::strin
   if (!backup) return std::nullopt;
   std::string host_backup = Beside(host, LastName(*backup));
   plat::FileInfo list_file = plat::Inspect(host, true);
-  bool same = SameNoCase(LastName(list), LastName(*backup)) ||
+  bool same = plat::SameDosName(LastName(list), LastName(*backup)) ||
               plat::SameFile(list_file, plat::Inspect(host_backup, true)) ||
               plat::SameFile(plat::Inspect(host, false), plat::Inspect(host_backup, false));
   if (!same) return std::nullopt;

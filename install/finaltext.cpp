@@ -53,7 +53,7 @@ std::string HostText(std::string_view text, int width) {
 
 std::string FailureLine(std::string_view final_text) {
   std::string text = HostText(final_text, 0);
-  std::size_t banner = text.find(BANNER);
+  std::size_t banner = text.find(kBanner);
   std::size_t start = banner == std::string::npos ? 0 : text.find('\n', banner);
   start = start == std::string::npos ? text.size() : text.find_first_not_of('\n', start);
   if (start == std::string::npos) return "";

@@ -12,7 +12,7 @@ namespace install {
 
 // The command given beforehand: set up under this name (as CommandName
 // gives it), or none (nullopt).
-inline constexpr const char* DEFAULT_COMMAND = "SPLIT";
+inline constexpr const char* kDefaultCommand = "SPLIT";
 
 class LinesFace : public Face {
  public:

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 
 #include "platform/dirs.h"
+#include "platform/dosname.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/self.h"
 
@@ -34,16 +35,13 @@ InstallEnv EnvironmentOfProcess(const char* argv0) {
   env.program_path = plat::ProgramPath(argv0);
   env.invoked = argv0 != nullptr ? argv0 : "";
   env.cwd = plat::CurrentDirectory();
-  auto variable = [](const char* name) -> std::optional<std::string> {
-    if (const char* value = std::getenv(name)) return std::string(value);
-    return std::nullopt;
-  };
+  const plat::Environment variable = plat::EnvironmentVariable;
   env.pcbdat = variable("PCBDAT");
   env.path = variable("PATH").value_or("");
   env.pwd = variable("PWD");
   env.pcbdrive = variable("PCBDRIVE");
   env.pcbdir = variable("PCBDIR");
-  UseBoardSetup(plat::BoardSetupFromEnvironment(), env);
+  UseBoardSetup(plat::BoardSetupFromEnvironment(variable), env);
   return env;
 }
 
@@ -73,8 +71,6 @@ std::string BoardCurrentFolder(const InstallEnv& env) { return plat::BoardPath(e
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The node folder that PCBDRIVE ("C:") and PCBDIR ("\PCB\NODE1", or with
 // its drive) name, from the folder of PCBOARD.DAT.
 std::string NodeFolder(const std::string& dat_folder, const std::optional<std::string>& pcbdrive,
@@ -87,8 +83,7 @@ std::string NodeFolder(const std::string& dat_folder, const std::optional<std::s
 // The node number of a name "NODEn..." (NODE12.BAT, Node3), or nullopt.
 std::optional<long> NodeNumber(std::string_view name) {
   if (name.size() < 5) return std::nullopt;
-  for (std::size_t i = 0; i < 4; ++i)
-    if (Upper(name[i]) != "NODE"[i]) return std::nullopt;
+  if (!plat::SameDosName(name.substr(0, 4), "NODE")) return std::nullopt;
   long n = 0;
   std::size_t i = 4;
   for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) n = n * 10 + (name[i] - '0');
@@ -141,7 +136,7 @@ NodeFolders FindNodeFolders(const InstallEnv& env, const std::string& dat_folder
   for (const auto& name : subs) {
     if (!NodeNumber(name) && !plat::EntryNoCase(Joined(host, name), "PCBOARD.DAT")) continue;
     std::string shown = name;
-    if (dos) std::transform(shown.begin(), shown.end(), shown.begin(), Upper);
+    if (dos) std::transform(shown.begin(), shown.end(), shown.begin(), plat::DosUpper);
     out.folders.push_back(plat::DosJoin(dat_folder, shown));
   }
   if (!out.folders.empty()) {
@@ -182,7 +177,7 @@ std::vector<std::string> RelativeFolders(const InstallEnv& env, const std::strin
 }
 
 PkzipSearch FindPkzip(const InstallEnv& env) {
-  constexpr const char* NAME = "PKZIP.EXE";
+  constexpr const char* kPkzip = "PKZIP.EXE";
   PkzipSearch out;
   const bool windows = env.drives.syntax == plat::HostSyntax::Windows;
   // The board's own DOS path, each folder where the emulator finds it.
@@ -203,7 +198,7 @@ PkzipSearch FindPkzip(const InstallEnv& env) {
         continue;
       }
       out.looked.push_back(folder == entry ? entry : entry + " (" + folder + ")");
-      if (auto name = plat::EntryNoCase(folder, NAME)) {
+      if (auto name = plat::EntryNoCase(folder, kPkzip)) {
         out.found = Joined(folder, *name);
         return out;
       }
@@ -223,7 +218,7 @@ PkzipSearch FindPkzip(const InstallEnv& env) {
       entry += env.path[i];
     }
   }
-  out.found = FindOnPath(NAME, env.cwd, env.path);
+  out.found = FindOnPath(kPkzip, env.cwd, env.path);
   return out;
 }
 
@@ -272,7 +267,7 @@ struct ProductFile {
   const char* message;
 };
 
-constexpr std::array<ProductFile, PRODUCT_FILES> PRODUCTS{{
+constexpr std::array<ProductFile, kProductFiles> kProducts{{
     {"TAVRIN.EXE", nullptr, "Error!  Could not find TAVRIN.EXE\r\n\n"},
     {"VANSTOW.EXE", "vanstow", "Error!  Could not find INSTALL.EXE\r\n\n"},
     {"TAVRIN.PPE", nullptr, "Error!  Could not find TAVRIN.PPE\r\n\n"},
@@ -282,12 +277,12 @@ constexpr std::array<ProductFile, PRODUCT_FILES> PRODUCTS{{
 
 }  // namespace
 
-const char* ProductFileMessage(int number) { return PRODUCTS[static_cast<std::size_t>(number - 1)].message; }
+const char* ProductFileMessage(int number) { return kProducts[static_cast<std::size_t>(number - 1)].message; }
 
 std::vector<int> MissingProductFiles(const plat::DriveMap& drives, const std::string& prefix) {
   std::vector<int> missing;
-  for (int i = 0; i < PRODUCT_FILES; ++i) {
-    const ProductFile& p = PRODUCTS[static_cast<std::size_t>(i)];
+  for (int i = 0; i < kProductFiles; ++i) {
+    const ProductFile& p = kProducts[static_cast<std::size_t>(i)];
     bool present = plat::PathExists(plat::HostPath(drives, prefix + p.name)) ||
                    (p.host_name != nullptr && plat::PathExists(plat::HostPath(drives, prefix + p.host_name)));
     if (!present) missing.push_back(i + 1);
@@ -316,7 +311,7 @@ InstallFolder ChooseInstallFolder(const InstallEnv& env) {
     else if (plat::SameFile(host, own_host))
       break;  // the current folder is the installer's own
     ProductSearch search{folder.empty() ? prefix : folder, {}};
-    for (int n : MissingProductFiles(env.drives, prefix)) search.missing.push_back(PRODUCTS[static_cast<std::size_t>(n - 1)].name);
+    for (int n : MissingProductFiles(env.drives, prefix)) search.missing.push_back(kProducts[static_cast<std::size_t>(n - 1)].name);
     where.looked.push_back(search);
     if (search.missing.empty()) {
       where.found = true;
@@ -329,9 +324,9 @@ InstallFolder ChooseInstallFolder(const InstallEnv& env) {
 
 std::string ProductFilesRefusal(const InstallFolder& where) {
   const ProductSearch& own = where.looked.front();
-  std::string first = PRODUCTS[0].message;
-  for (std::size_t i = 0; i < PRODUCTS.size(); ++i)
-    if (!own.missing.empty() && own.missing.back() == PRODUCTS[i].name) first = PRODUCTS[i].message;
+  std::string first = kProducts[0].message;
+  for (std::size_t i = 0; i < kProducts.size(); ++i)
+    if (!own.missing.empty() && own.missing.back() == kProducts[i].name) first = kProducts[i].message;
   std::string text = first.substr(0, first.size() - 3);  // without its "\r\n\n"
   for (const ProductSearch& search : where.looked) {
     text += "\r\n  looked in " + search.folder + ": missing ";

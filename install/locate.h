@@ -140,7 +140,7 @@ std::string ProductFilesRefusal(const InstallFolder& where);
 void SetInstallPaths(const InstallEnv& env, InstallState& st);
 
 // The product files, in the order they are tested (numbered from 1).
-inline constexpr int PRODUCT_FILES = 5;
+inline constexpr int kProductFiles = 5;
 // The message for product file number (1..5) when it is the one reported.
 const char* ProductFileMessage(int number);
 

@@ -19,19 +19,19 @@
 #include "platform/report.h"
 #include "platform/self.h"
 #include "platform/stdstreams.h"
-#include "platform/textscreen.h"
+#include "platform/term/textscreen.h"
 #include "platform/version.h"
 #include "screen/console.h"
 
 namespace {
 
-constexpr char USAGE[] =
+constexpr char kUsage[] =
     "Usage: vanstow [--remove]\n"
     "       vanstow -y [--command=NAME | --no-command] [PCBOARD.DAT]\n"
     "       vanstow -y --remove [PCBOARD.DAT]\n"
     "       vanstow -h | -V\n";
 
-constexpr char HELP[] =
+constexpr char kHelp[] =
     "\n"
     "Installs Tavrin on a PCBoard board, or with --remove takes an installation\n"
     "from this folder back.  Run it from the folder that holds the Tavrin files.\n"
@@ -62,7 +62,7 @@ constexpr char HELP[] =
 struct Options {
   bool yes = false;
   bool remove = false;
-  std::optional<std::string> command{install::DEFAULT_COMMAND};  // nullopt: --no-command
+  std::optional<std::string> command{install::kDefaultCommand};  // nullopt: --no-command
   bool command_told = false;
   std::optional<std::string> pcboard_dat;  // the operand
 };
@@ -75,13 +75,13 @@ int Refuse(const std::string& what) {
 }
 
 // The codes of the long-only options.
-constexpr char REMOVE = 'r', COMMAND = 'c', NO_COMMAND = 'N';
+constexpr char kRemove = 'r', kCommand = 'c', kNoCommand = 'N';
 
-constexpr plat::Option OPTIONS[] = {
+constexpr plat::Option kOptions[] = {
     {'y', "yes"},
-    {REMOVE, "remove", false},
-    {COMMAND, "command", false, true},
-    {NO_COMMAND, "no-command", false},
+    {kRemove, "remove", false},
+    {kCommand, "command", false, true},
+    {kNoCommand, "no-command", false},
 };
 
 // The command line, read before anything else: the exit status of a run that
@@ -91,24 +91,24 @@ int ReadArguments(int argc, char** argv, Options& opt) {
   plat::CommandLineRules rules;
   rules.max_operands = 1;
   rules.slash_help = plat::HostTakesSlashHelp();
-  const plat::ParsedCommandLine cl = plat::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), OPTIONS, rules);
+  const plat::ParsedCommandLine cl = plat::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), kOptions, rules);
   if (!cl.error.empty()) return Refuse(cl.error);
-  if (cl.help) return Print(std::string(USAGE) + HELP) ? 0 : 1;
+  if (cl.help) return Print(std::string(kUsage) + kHelp) ? 0 : 1;
   if (cl.version) return Print("vanstow " + std::string(plat::kVersion) + "\n") ? 0 : 1;
   for (const plat::GivenOption& o : cl.options) {
     if (o.code == 'y') {
       opt.yes = true;
-    } else if (o.code == REMOVE) {
+    } else if (o.code == kRemove) {
       opt.remove = true;
     } else {
       if (opt.command_told) return Refuse("the command is told only once (--command or --no-command)");
       opt.command_told = true;
-      if (o.code == NO_COMMAND) {
+      if (o.code == kNoCommand) {
         opt.command.reset();
         continue;
       }
       std::string stored = install::CommandName(o.value);
-      if (!install::UsableCommandName(stored) || stored.size() > install::COMMAND_NAME_WIDTH)
+      if (!install::UsableCommandName(stored) || stored.size() > install::kCommandNameWidth)
         return Refuse("invalid command name '" + o.value + "': it has 1 to 8 characters and no blanks");
       opt.command = stored;
     }

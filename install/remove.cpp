@@ -16,7 +16,7 @@ namespace {
 // The DOWNLOAD folder, named without the separator its list entry ends in.
 std::string DownloadFolder(const InstallState& st) { return st.prefix + "DOWNLOAD"; }
 
-constexpr const char* COMMAND_LIST = "command list";
+constexpr const char* kCommandList = "command list";
 
 std::optional<Failure> ListRewritable(const std::string& list, const std::string& host, const char* kind) {
   if (!BackupPath(list)) return Failure{"Error!  %s is too short a name to keep its old copy beside it\r\n\n", list};
@@ -62,15 +62,15 @@ std::optional<Failure> CheckDownloadRemoval(const plat::DriveMap& drives, Instal
 }
 
 std::optional<Failure> CheckCommandRemoval(const plat::DriveMap& drives, const InstallState& st, RemovalState& rs) {
-  if (st.command_list.empty()) return Failure{NO_COMMAND_LIST, st.pcboard_dat};
+  if (st.command_list.empty()) return Failure{kNoCommandList, st.pcboard_dat};
   std::string content, host;
   plat::File f;
   if (auto failed = ReadList(drives, st, st.command_list, plat::ShareMode::DenyNone, f, content, host)) return failed;
   f.Close();
   rs.commands = CommandsRunning(content, PpePath(st.prefix));
   if (rs.commands.empty()) return std::nullopt;
-  if (content.size() % RECORD_SIZE != 0) return Misaligned(st);
-  if (auto failed = ListRewritable(st.command_list, host, COMMAND_LIST)) return failed;
+  if (content.size() % kRecordSize != 0) return Misaligned(st);
+  if (auto failed = ListRewritable(st.command_list, host, kCommandList)) return failed;
   // The rewrite holds the list to itself as an installation's append does.
   return OpenableForOutput(st.command_list, host);
 }
@@ -127,8 +127,8 @@ std::optional<Failure> RemoveCommands(const plat::DriveMap& drives, const Instal
   const std::string ppe = PpePath(st.prefix);
   rs.commands = CommandsRunning(content, ppe);
   if (rs.commands.empty()) return std::nullopt;
-  if (content.size() % RECORD_SIZE != 0) return Misaligned(st);
-  auto failed = ReplaceBoardList(st.command_list, host, content, WithoutCommands(content, ppe), COMMAND_LIST);
+  if (content.size() % kRecordSize != 0) return Misaligned(st);
+  auto failed = ReplaceBoardList(st.command_list, host, content, WithoutCommands(content, ppe), kCommandList);
   if (!failed) rs.commands_removed = true;
   return failed;
 }

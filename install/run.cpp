@@ -63,7 +63,7 @@ std::string Summary(const InstallState& st) {
 
 }  // namespace
 
-std::string FinalText(const std::string& message) { return "\n" + std::string(BANNER) + "\r\n" + message; }
+std::string FinalText(const std::string& message) { return "\n" + std::string(kBanner) + "\r\n" + message; }
 
 std::string ChangesBeforeStop(const InstallState& st) {
   // A folder is named without the separator that the download list's entry

@@ -13,21 +13,21 @@
 namespace install {
 namespace {
 
-enum Colour { BLACK = 0, BLUE = 1, LIGHTGRAY = 7, LIGHTGREEN = 10, LIGHTRED = 12, WHITE = 15 };
+using enum screen::Colour;
 
 // The prompt's field is 60 columns wide, and it edits a buffer of 60
 // characters and the terminator: a typed path has at most 60 characters.
-constexpr int PATH_FIELD_WIDTH = 60;
+constexpr int kPathFieldWidth = 60;
 
 // Below the command name's field while the name is one no caller could run.
-constexpr const char* NAME_MESSAGE = "A command needs a name without blanks!";
+constexpr const char* kNameMessage = "A command needs a name without blanks!";
 
 // The removal's findings stand in the box from row 14, at most this many
 // rows of at most this many columns, above its question on row 19.
-constexpr int FINDINGS_ROW = 14;
-constexpr std::size_t FINDINGS_ROWS = 4;
-constexpr std::size_t FINDINGS_WIDTH = 60;
-constexpr const char* REMOVE_QUESTION = "Remove Tavrin from this board? (Y/N)";
+constexpr int kFindingsRow = 14;
+constexpr std::size_t kFindingsRows = 4;
+constexpr std::size_t kFindingsWidth = 60;
+constexpr const char* kRemoveQuestion = "Remove Tavrin from this board? (Y/N)";
 
 void At(screen::Console& con, int x, int y, std::string_view text) {
   con.GotoXY(x, y);
@@ -61,7 +61,7 @@ void ScreenFace::MainScreen() {
   con_.SetCursorType(screen::CursorShape::Hidden);
   screen::DrawBackdrop(con_);
   screen::DrawBox(con_, 7, 73, 5, 20, BLUE);
-  screen::TitleBar(con_, BANNER);
+  screen::TitleBar(con_, kBanner);
   con_.TextBackground(BLUE);
   con_.TextColor(WHITE);
   At(con_, 10, 7, "Path/filename to a valid PCBOARD.DAT : ");
@@ -72,13 +72,13 @@ void ScreenFace::MainScreen() {
 // the field then starts empty, as when nothing was found.
 std::string ScreenFace::AskPcboardDat(const std::optional<std::string>& candidate,
                                       const std::function<bool(const std::string&)>& exists) {
-  std::array<char, PATH_FIELD_WIDTH + 1> text{};
-  if (candidate && candidate->size() <= PATH_FIELD_WIDTH) std::memcpy(text.data(), candidate->data(), candidate->size());
+  std::array<char, kPathFieldWidth + 1> text{};
+  if (candidate && candidate->size() <= kPathFieldWidth) std::memcpy(text.data(), candidate->data(), candidate->size());
   std::string path;
   for (;;) {
-    std::int16_t code = screen::EditText(con_, 11, 8, PATH_FIELD_WIDTH, text);
+    std::int16_t code = screen::EditText(con_, 11, 8, kPathFieldWidth, text);
     path = text.data();
-    At(con_, 11, 8, std::string(PATH_FIELD_WIDTH, ' '));
+    At(con_, 11, 8, std::string(kPathFieldWidth, ' '));
     con_.GotoXY(11, 8);
     con_.TextColor(LIGHTGRAY);
     con_.CPuts(path);
@@ -106,9 +106,9 @@ void ScreenFace::StepDone(int row, const char*) {
 
 void ScreenFace::StepNote(int row, const std::string& note) {
   // Columns 44 to 72, what the box holds beside the mark.
-  constexpr std::size_t ROOM = 29;
+  constexpr std::size_t kRoom = 29;
   std::string shown = note;
-  if (shown.size() > ROOM) shown = "..." + shown.substr(shown.size() - (ROOM - 3));
+  if (shown.size() > kRoom) shown = "..." + shown.substr(shown.size() - (kRoom - 3));
   con_.TextBackground(BLUE);
   con_.TextColor(LIGHTGRAY);
   At(con_, 44, row, shown);
@@ -126,21 +126,21 @@ std::optional<std::string> ScreenFace::AskCommand() {
   At(con_, 12, 13, std::string(44, ' '));
   con_.TextColor(WHITE);
   At(con_, 12, 13, "What command would you like to run Tavrin?");
-  std::array<char, COMMAND_NAME_WIDTH + 1> name{'S', 'P', 'L', 'I', 'T'};
+  std::array<char, kCommandNameWidth + 1> name{'S', 'P', 'L', 'I', 'T'};
   // The board upper-cases what a caller types and compares it exactly:
   // the name is stored in capitals, and one that no caller could type
   // (empty, or with a blank inside) is asked for again.
   std::string command;
   for (;;) {
     con_.TextColor(WHITE);
-    if (screen::EditText(con_, 14, 14, static_cast<int>(COMMAND_NAME_WIDTH), name) == screen::FIELD_ESCAPE)
+    if (screen::EditText(con_, 14, 14, static_cast<int>(kCommandNameWidth), name) == screen::FIELD_ESCAPE)
       AbortRun(*this);
     command = CommandName(name.data());
     if (UsableCommandName(command)) break;
     con_.TextColor(LIGHTRED);
-    At(con_, 12, 15, NAME_MESSAGE);
+    At(con_, 12, 15, kNameMessage);
   }
-  At(con_, 12, 15, std::string(std::string_view(NAME_MESSAGE).size(), ' '));
+  At(con_, 12, 15, std::string(std::string_view(kNameMessage).size(), ' '));
   con_.TextColor(LIGHTGRAY);
   con_.GotoXY(14, 14);
   con_.CPuts(command + "        ");
@@ -154,15 +154,15 @@ void ScreenFace::CommandSettled() { At(con_, 40, 12, std::string(23, ' ')); }
 bool ScreenFace::AskRemoval(const std::vector<std::string>& findings) {
   con_.TextBackground(BLUE);
   con_.TextColor(LIGHTGRAY);
-  for (std::size_t i = 0; i < findings.size() && i < FINDINGS_ROWS; ++i) {
+  for (std::size_t i = 0; i < findings.size() && i < kFindingsRows; ++i) {
     std::string line = findings[i];
-    if (i + 1 == FINDINGS_ROWS && findings.size() > FINDINGS_ROWS)
+    if (i + 1 == kFindingsRows && findings.size() > kFindingsRows)
       line = "  ... and " + std::to_string(findings.size() - i) + " more";
-    if (line.size() > FINDINGS_WIDTH) line = line.substr(0, FINDINGS_WIDTH - 3) + "...";
-    At(con_, 12, FINDINGS_ROW + static_cast<int>(i), line);
+    if (line.size() > kFindingsWidth) line = line.substr(0, kFindingsWidth - 3) + "...";
+    At(con_, 12, kFindingsRow + static_cast<int>(i), line);
   }
   con_.TextColor(WHITE);
-  At(con_, 12, 19, REMOVE_QUESTION);
+  At(con_, 12, 19, kRemoveQuestion);
   std::array<char, 2> answer{'N', '\0'};
   if (screen::EditText(con_, 50, 19, 1, answer) == screen::FIELD_ESCAPE) AbortRun(*this);
   return answer[0] == 'Y' || answer[0] == 'y';

@@ -7,7 +7,7 @@
 namespace install {
 
 // Shown in the title bar and at the top of every final screen.
-inline constexpr const char* BANNER = "Tavrin Install 1.10";
+inline constexpr const char* kBanner = "Tavrin Install 1.10";
 
 // The run's working values.  Every path is in the board's form (see
 // platform/dospath.h): a DOS path on a mapped drive, or a host path.  Paths

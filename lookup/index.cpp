@@ -2,17 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/dosname.h"
 #include "platform/share.h"
 #include "platform/stream.h"
 
 namespace lookup {
 namespace {
 
-constexpr std::size_t KEY_NAME = 8;  // name part of a key, and of a record
-constexpr std::size_t KEY_EXT = 3;
-constexpr std::size_t KEY_SIZE = KEY_NAME + 1 + KEY_EXT;
-
-char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr std::size_t kKeyName = 8;  // name part of a key, and of a record
+constexpr std::size_t kKeyExt = 3;
+constexpr std::size_t kKeySize = kKeyName + 1 + kKeyExt;
 
 std::uint16_t Word(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
@@ -31,10 +30,10 @@ std::string_view FieldText(const unsigned char* p, std::size_t width) {
 // neither field holds a NUL, so the fields are compared in place.  Only the
 // letters are compared without regard to case.
 bool RecordMatches(const unsigned char* record, std::string_view key) {
-  for (std::size_t i = 0; i < KEY_NAME + KEY_EXT; ++i) {
+  for (std::size_t i = 0; i < kKeyName + kKeyExt; ++i) {
     const char c = static_cast<char>(record[i]);
-    const char k = key[i < KEY_NAME ? i : i + 1];
-    if (c == '\0' || UpperCase(c) != UpperCase(k)) return false;
+    const char k = key[i < kKeyName ? i : i + 1];
+    if (c == '\0' || plat::DosUpper(c) != plat::DosUpper(k)) return false;
   }
   return true;
 }
@@ -51,14 +50,14 @@ bool ReadExactly(std::istream& in, unsigned char* p, std::size_t n) {
 bool HoldsAllNames(std::istream& in, std::uint64_t record_size, std::uint32_t count) {
   if (count == 0) return true;
   unsigned char last = 0;
-  return in.seekg(static_cast<std::streamoff>(HEADER_SIZE + record_size * count - 1)) && ReadExactly(in, &last, 1);
+  return in.seekg(static_cast<std::streamoff>(kHeaderSize + record_size * count - 1)) && ReadExactly(in, &last, 1);
 }
 
 }  // namespace
 
-IndexHeader ParseHeader(const std::array<unsigned char, HEADER_SIZE>& bytes) {
+IndexHeader ParseHeader(const std::array<unsigned char, kHeaderSize>& bytes) {
   IndexHeader header;
-  if (bytes[LAYOUT_BYTE] == 0) {
+  if (bytes[kLayoutByte] == 0) {
     header.count = Word(&bytes[0]);
     for (std::size_t k = 0; k < header.letters.size(); ++k) header.letters[k] = Word(&bytes[2 + 2 * k]);
   } else {
@@ -70,24 +69,24 @@ IndexHeader ParseHeader(const std::array<unsigned char, HEADER_SIZE>& bytes) {
 }
 
 std::uint32_t NameRecordSize(Layout layout) {
-  return layout == Layout::Classic ? NAME_RECORD_SIZE : EXTENDED_NAME_RECORD_SIZE;
+  return layout == Layout::Classic ? kNameRecordSize : kExtendedNameRecordSize;
 }
 
 std::string MakeSearchKey(std::string_view file_name) {
-  std::string key(KEY_SIZE, ' ');
+  std::string key(kKeySize, ' ');
   std::size_t dot = file_name.find('.');
   std::string_view name = file_name.substr(0, std::min(dot, file_name.size()));
-  std::copy_n(name.begin(), std::min(name.size(), KEY_NAME), key.begin());
-  key[KEY_NAME] = '.';
+  std::copy_n(name.begin(), std::min(name.size(), kKeyName), key.begin());
+  key[kKeyName] = '.';
   if (dot != std::string_view::npos) {
     std::string_view ext = file_name.substr(dot + 1);
-    std::copy_n(ext.begin(), std::min(ext.size(), KEY_EXT), key.begin() + KEY_NAME + 1);
+    std::copy_n(ext.begin(), std::min(ext.size(), kKeyExt), key.begin() + kKeyName + 1);
   }
   return key;
 }
 
 LetterRange FindLetterRange(const IndexHeader& header, char first) {
-  const int r = std::clamp(static_cast<unsigned char>(UpperCase(first)) - 64, 0, 26);
+  const int r = std::clamp(static_cast<unsigned char>(plat::DosUpper(first)) - 64, 0, 26);
   // Range 0 starts at record 0, a letter at its own number.  An empty letter
   // repeats the number before it, so the range ends at the first larger
   // number of a later letter; after the last letter with names, at N.
@@ -105,7 +104,7 @@ LetterRange FindLetterRange(const IndexHeader& header, char first) {
 }
 
 LookupResult FindFilePath(std::istream& index, std::string_view file_name) {
-  std::array<unsigned char, HEADER_SIZE> head{};
+  std::array<unsigned char, kHeaderSize> head{};
   if (!ReadExactly(index, head.data(), head.size())) return {Answer::BadIndex, {}};
   const IndexHeader header = ParseHeader(head);
   const std::string key = MakeSearchKey(file_name);
@@ -121,8 +120,8 @@ LookupResult FindFilePath(std::istream& index, std::string_view file_name) {
   };
   if (range.count == 0) return none();
 
-  if (!index.seekg(static_cast<std::streamoff>(HEADER_SIZE + record_size * range.first))) return {Answer::BadIndex, {}};
-  std::array<unsigned char, EXTENDED_NAME_RECORD_SIZE> record{};
+  if (!index.seekg(static_cast<std::streamoff>(kHeaderSize + record_size * range.first))) return {Answer::BadIndex, {}};
+  std::array<unsigned char, kExtendedNameRecordSize> record{};
   std::uint32_t path_number = 0;
   bool matched = false;
   for (std::uint32_t i = 0; i < range.count && !matched; ++i) {
@@ -131,13 +130,13 @@ LookupResult FindFilePath(std::istream& index, std::string_view file_name) {
     if (!ReadExactly(index, record.data(), record_size)) return {Answer::BadIndex, {}};
     if (RecordMatches(record.data(), key)) {
       matched = true;
-      path_number = classic ? Word(&record[KEY_NAME + KEY_EXT]) : DoubleWord(&record[KEY_NAME + KEY_EXT]);
+      path_number = classic ? Word(&record[kKeyName + kKeyExt]) : DoubleWord(&record[kKeyName + kKeyExt]);
     }
   }
-  if (!matched || path_number == (classic ? std::uint32_t{NO_PATH} : EXTENDED_NO_PATH)) return none();
+  if (!matched || path_number == (classic ? std::uint32_t{kNoPath} : kExtendedNoPath)) return none();
 
-  const std::uint64_t at = HEADER_SIZE + record_size * header.count + std::uint64_t{PATH_RECORD_SIZE} * path_number;
-  std::array<unsigned char, PATH_RECORD_SIZE> path{};
+  const std::uint64_t at = kHeaderSize + record_size * header.count + std::uint64_t{kPathRecordSize} * path_number;
+  std::array<unsigned char, kPathRecordSize> path{};
   if (!index.seekg(static_cast<std::streamoff>(at)) || !ReadExactly(index, path.data(), path.size()))
     return {Answer::BadIndex, {}};
   return {Answer::Path, std::string(FieldText(path.data(), path.size()))};

@@ -32,13 +32,13 @@
 
 namespace lookup {
 
-inline constexpr std::uint32_t HEADER_SIZE = 128;
-inline constexpr std::uint32_t LAYOUT_BYTE = 127;  // 0: classic, anything else: extended
-inline constexpr std::uint32_t NAME_RECORD_SIZE = 13;
-inline constexpr std::uint32_t EXTENDED_NAME_RECORD_SIZE = 19;
-inline constexpr std::uint32_t PATH_RECORD_SIZE = 64;
-inline constexpr std::uint16_t NO_PATH = 65535;                // a classic path number that names none
-inline constexpr std::uint32_t EXTENDED_NO_PATH = 0xFFFFFFFF;  // the same in the extended layout
+inline constexpr std::uint32_t kHeaderSize = 128;
+inline constexpr std::uint32_t kLayoutByte = 127;  // 0: classic, anything else: extended
+inline constexpr std::uint32_t kNameRecordSize = 13;
+inline constexpr std::uint32_t kExtendedNameRecordSize = 19;
+inline constexpr std::uint32_t kPathRecordSize = 64;
+inline constexpr std::uint16_t kNoPath = 65535;                // a classic path number that names none
+inline constexpr std::uint32_t kExtendedNoPath = 0xFFFFFFFF;  // the same in the extended layout
 
 enum class Layout { Classic, Extended };
 
@@ -49,7 +49,7 @@ struct IndexHeader {
   std::array<std::uint32_t, 26> letters{};  // first record of 'A' to 'Z'
 };
 
-IndexHeader ParseHeader(const std::array<unsigned char, HEADER_SIZE>& bytes);
+IndexHeader ParseHeader(const std::array<unsigned char, kHeaderSize>& bytes);
 
 // The size of one name record in the layout.
 std::uint32_t NameRecordSize(Layout layout);
@@ -81,7 +81,7 @@ enum class Answer {
 
 struct LookupResult {
   Answer answer = Answer::NoMatch;
-  std::string path;  // at most PATH_RECORD_SIZE characters
+  std::string path;  // at most kPathRecordSize characters
 };
 
 // Looks file_name up in the index read from `index`.  The stream is left

@@ -9,7 +9,6 @@
 // is found in that drive's host folder.  A lookup prints nothing; how it
 // went shows in the exit status.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "lookup/result.h"
 #include "platform/consoletext.h"
 #include "platform/dirs.h"
+#include "platform/environment.h"
 #include "platform/dospath.h"
 #include "platform/emulator.h"
 #include "platform/options.h"
@@ -55,14 +55,14 @@ int main(int argc, char** argv) {
     std::fputs(plat::RefusalText("peekrow", cl.error).c_str(), stderr);
     return plat::kUsageStatus;
   }
-  if (cl.help) return WriteConsole(HELP_TEXT) && std::fflush(stdout) == 0 ? 0 : 1;
+  if (cl.help) return WriteConsole(kHelpText) && std::fflush(stdout) == 0 ? 0 : 1;
   if (cl.version) {
     const std::string line = "peekrow " + std::string(plat::kVersion) + "\n";
     return WriteConsole(line) && std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (cl.operands.size() < 2) {
-    bool shown = WriteConsole(USAGE_FIRST) && WriteConsole(USAGE_SECOND) && std::fflush(stdout) == 0;
-    return (cl.operands.size() == 1 || !shown) ? EXIT_USAGE : EXIT_LOOKUP_DONE;
+    bool shown = WriteConsole(kUsageFirst) && WriteConsole(kUsageSecond) && std::fflush(stdout) == 0;
+    return (cl.operands.size() == 1 || !shown) ? kExitUsage : kExitLookupDone;
   }
   const std::string& index_path = cl.operands[0];
   const std::string& file_name = cl.operands[1];
@@ -70,14 +70,14 @@ int main(int argc, char** argv) {
   // A drive map that cannot be read leaves the index unknown: "No matches",
   // as for an index that cannot be opened.
   LookupResult found{Answer::BadIndex, {}};
-  const plat::BoardSetup setup = plat::BoardSetupFromEnvironment();
+  const plat::BoardSetup setup = plat::BoardSetupFromEnvironment(plat::EnvironmentVariable);
   if (!setup.error)
     if (auto index = OpenIndex(plat::HostPath(setup.drives, index_path))) found = FindFilePath(*index, file_name);
 
-  const char* path_list = std::getenv("PATH");
+  const std::string path_list = plat::EnvironmentVariable("PATH").value_or("");
   const std::string result_path = ResultFolder(argv[0] != nullptr ? argv[0] : "", plat::CurrentDirectory(),
-                                               path_list != nullptr ? path_list : "", plat::ProgramPath(argv[0])) +
-                                  std::string(RESULT_NAME);
-  if (WriteResult(result_path, TextModeBytes(ResultLine(found))) != 0) return EXIT_NO_RESULT;
-  return found.answer == Answer::BadIndex ? EXIT_BAD_INDEX : EXIT_LOOKUP_DONE;
+                                               path_list, plat::ProgramPath(argv[0])) +
+                                  std::string(kResultName);
+  if (WriteResult(result_path, TextModeBytes(ResultLine(found))) != 0) return kExitNoResult;
+  return found.answer == Answer::BadIndex ? kExitBadIndex : kExitLookupDone;
 }

@@ -10,11 +10,11 @@
 namespace lookup {
 
 // Written as two pieces, as they always were.
-inline constexpr std::string_view USAGE_FIRST = "\r\nPeekrow is a support utility used by Tavrin";
-inline constexpr std::string_view USAGE_SECOND = "\r\nIt will be run automatically by Tavrin as needed.\r\n";
+inline constexpr std::string_view kUsageFirst = "\r\nPeekrow is a support utility used by Tavrin";
+inline constexpr std::string_view kUsageSecond = "\r\nIt will be run automatically by Tavrin as needed.\r\n";
 
 // What -h and --help print, in the host's own line ends.
-inline constexpr std::string_view HELP_TEXT =
+inline constexpr std::string_view kHelpText =
     "Usage: peekrow index-path file-name\n"
     "       peekrow -h | --help | -V | --version   (on Windows also /?)\n"
     "\n"
@@ -32,13 +32,13 @@ inline constexpr std::string_view HELP_TEXT =
     "be read or is cut short (the result says \"No matches\"); 3 RESULT.~~~ could\n"
     "not be written; 64 unknown option.\n";
 
-inline constexpr std::string_view RESULT_NAME = "RESULT.~~~";
+inline constexpr std::string_view kResultName = "RESULT.~~~";
 
 // Exit statuses.
-inline constexpr int EXIT_LOOKUP_DONE = 0;  // the result file holds the answer (or the note was asked for)
-inline constexpr int EXIT_USAGE = 1;        // a file name is missing: note shown, result file untouched
-inline constexpr int EXIT_BAD_INDEX = 2;    // index unreadable or cut short: the result says "No matches"
-inline constexpr int EXIT_NO_RESULT = 3;    // the result file could not be opened or written
+inline constexpr int kExitLookupDone = 0;  // the result file holds the answer (or the note was asked for)
+inline constexpr int kExitUsage = 1;        // a file name is missing: note shown, result file untouched
+inline constexpr int kExitBadIndex = 2;    // index unreadable or cut short: the result says "No matches"
+inline constexpr int kExitNoResult = 3;    // the result file could not be opened or written
 
 // The folder RESULT.~~~ goes in: the folder of the path the program was
 // started by, as it was invoked, so that a link to the program in the

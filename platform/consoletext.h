@@ -6,12 +6,10 @@
 #include <string>
 #include <string_view>
 
-// The printf checking of the host's C library for the formatting calls below.
-#ifdef __MINGW_PRINTF_FORMAT
-#define PLAT_PRINTF_LIKE(f, a) __attribute__((format(__MINGW_PRINTF_FORMAT, f, a)))
-#else
-#define PLAT_PRINTF_LIKE(f, a) __attribute__((format(printf, f, a)))
-#endif
+// The printf checking of the host's C library for the formatting calls
+// below: the build names the host's format (PLAT_PRINTF_FORMAT, in
+// platform/CMakeLists.txt).
+#define PLAT_PRINTF_LIKE(f, a) __attribute__((format(PLAT_PRINTF_FORMAT, f, a)))
 
 namespace plat {
 

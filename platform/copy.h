@@ -10,12 +10,6 @@
 
 #include "platform/files.h"
 
-// Windows' C runtime has no errno value for an exceeded disk quota: there
-// a quota reads as a full disk (ENOSPC).
-#if defined(_WIN32) && !defined(EDQUOT)
-#define EDQUOT ENOSPC
-#endif
-
 namespace plat {
 
 // Copies up to n bytes from in's file position to out's, moving both; the
@@ -26,6 +20,11 @@ Result<std::int64_t> CopyChunk(File& in, File& out, std::size_t n);
 
 // Did CopyChunk fail only because the kernel cannot copy these files?
 bool CopyNotSupported(int error);
+
+// Did CopyChunk fail on the side of the file written to (a full disk, a
+// file grown past what the system allows, an exceeded quota)?  The kernel
+// does not say which side failed; these errors are always the target's.
+bool CopyTargetFailed(int error);
 
 // Reads the next n bytes of in for a copy through memory, as File::Read.
 Result<std::int64_t> ReadChunk(File& in, void* buf, std::size_t n);

@@ -1,5 +1,5 @@
 // Folder and name services: presence, creation, renaming, the current
-// folder, and cutting a written file back.  Calls that can fail return 0 or
+// folder, links and the identity of files.  Calls that can fail return 0 or
 // an errno value, as in files.h.
 #pragma once
 
@@ -10,12 +10,8 @@
 
 namespace plat {
 
-// The separators of folders in a host path.
-#ifdef _WIN32
-inline constexpr const char* kHostSeparators = "\\/";
-#else
-inline constexpr const char* kHostSeparators = "/";
-#endif
+// The separators of folders in a host path: "/", and on Windows "\\/".
+extern const char* const kHostSeparators;
 
 // Is there anything (a file, a folder) under path, its last component
 // matched regardless of case (ResolveName)?
@@ -51,8 +47,5 @@ int RenameFile(const std::string& from, const std::string& to);
 // The current folder, absolute, without a trailing separator (but "/" and,
 // on Windows, "C:\" themselves).
 std::string CurrentDirectory();
-
-// Cuts the open file back to length bytes.
-int TruncateFile(File& file, std::int64_t length);
 
 }  // namespace plat

@@ -1,13 +1,12 @@
 #include "platform/dospath.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
+
+#include "platform/dosname.h"
 
 namespace plat {
 namespace {
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
@@ -65,7 +64,7 @@ std::string MatchComponents(std::string host, const std::vector<std::string>& pa
   return host;
 }
 
-bool IsLetter(char c) { return Upper(c) >= 'A' && Upper(c) <= 'Z'; }
+bool IsLetter(char c) { return DosUpper(c) >= 'A' && DosUpper(c) <= 'Z'; }
 
 bool ValidEntry(std::string_view entry, HostSyntax syntax) {
   return entry.size() >= 3 && entry[1] == '=' && IsLetter(entry[0]) &&
@@ -87,14 +86,14 @@ void Entries(std::string_view text, Visit visit) {
 std::string Comparable(std::string_view folder, HostSyntax syntax) {
   std::string out(folder);
   if (syntax == HostSyntax::Windows)
-    for (char& c : out) c = (c == '/') ? '\\' : Upper(c);
+    for (char& c : out) c = (c == '/') ? '\\' : DosUpper(c);
   return out;
 }
 
 }  // namespace
 
 bool DriveMap::Mapped(char drive) const {
-  char d = Upper(drive);
+  char d = DosUpper(drive);
   return d >= 'A' && d <= 'Z' && !root[static_cast<std::size_t>(d - 'A')].empty();
 }
 
@@ -125,7 +124,7 @@ std::string TrimFolder(std::string_view folder) {
 }
 
 void SetDrive(DriveMap& map, char drive, std::string_view folder) {
-  char d = Upper(drive);
+  char d = DosUpper(drive);
   if (d < 'A' || d > 'Z') return;
   map.root[static_cast<std::size_t>(d - 'A')] = TrimFolder(folder);
   map.given[static_cast<std::size_t>(d - 'A')].clear();
@@ -170,9 +169,8 @@ void ResolveDriveFolders(DriveMap& map) {
   }
 }
 
-DriveMap DriveMapFromEnvironment() {
-  const char* text = std::getenv("DOSDRIVES");
-  DriveMap map = ParseDriveMap(text != nullptr ? text : "", HostPathSyntax());
+DriveMap DriveMapFromEnvironment(const Environment& variable) {
+  DriveMap map = ParseDriveMap(variable("DOSDRIVES").value_or(""), HostPathSyntax());
   ResolveDriveFolders(map);
   return map;
 }
@@ -183,7 +181,7 @@ bool SameHostFolder(std::string_view a, std::string_view b, HostSyntax syntax) {
 
 char DriveOf(std::string_view path) {
   if (path.size() < 2 || path[1] != ':') return 0;
-  char d = Upper(path[0]);
+  char d = DosUpper(path[0]);
   return (d >= 'A' && d <= 'Z') ? d : 0;
 }
 
@@ -278,7 +276,7 @@ std::optional<std::string> BoardForm(const DriveMap& drives, std::string_view ho
   if (rest.empty()) return out;
   out += '\\';
   // As DOS and the emulators show names: in capitals.
-  for (char c : rest) out += sep(c) ? '\\' : Upper(c);
+  for (char c : rest) out += sep(c) ? '\\' : DosUpper(c);
   // A host path that ends in a separator names the same folder as one without.
   while (out.size() > 3 && out.back() == '\\') out.pop_back();
   return out;

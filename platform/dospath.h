@@ -30,6 +30,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/environment.h"
+
 namespace plat {
 
 // Host folder of each drive letter A..Z; empty for an unmapped drive.
@@ -89,7 +91,7 @@ std::string DriveMapForm(HostSyntax syntax);
 // setting), each folder made absolute with its links resolved where it
 // exists (HostFolder), so that it compares with the program's own path.  An
 // empty map when the variable is unset.
-DriveMap DriveMapFromEnvironment();
+DriveMap DriveMapFromEnvironment(const Environment& variable);
 
 // A map's folders as the host has them: each made absolute, its links
 // resolved where it exists, the name given kept in `given` when it differs.

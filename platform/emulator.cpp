@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 
+#include "platform/dosname.h"
 #include "platform/fileinfo.h"
 #include "platform/files.h"
 
@@ -11,7 +11,7 @@ namespace plat {
 namespace {
 
 // The most a configuration or start file is read of.
-constexpr std::int64_t MAX_SETTINGS_FILE = 1 << 20;
+constexpr std::int64_t kMaxSettingsFile = 1 << 20;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -75,7 +75,7 @@ std::pair<std::string, std::string_view> Command(std::string_view line) {
 char DriveWord(std::string_view word) {
   if (word.size() == 2 && word[1] == ':') word.remove_suffix(1);
   if (word.size() != 1) return 0;
-  char d = static_cast<char>(Lower(word[0]) - 'a' + 'A');
+  char d = DosUpper(word[0]);
   return (d >= 'A' && d <= 'Z') ? d : 0;
 }
 
@@ -321,7 +321,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string& w
     why = ErrorText(length_err);
     return std::nullopt;
   }
-  if (length > MAX_SETTINGS_FILE) {
+  if (length > kMaxSettingsFile) {
     why = "it is larger than 1 MiB, more than any configuration holds";
     return std::nullopt;
   }
@@ -338,11 +338,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string& w
   }
 }
 
-BoardSetup BoardSetupFromEnvironment() {
-  auto variable = [](const char* name) -> std::optional<std::string> {
-    if (const char* value = std::getenv(name)) return std::string(value);
-    return std::nullopt;
-  };
+BoardSetup BoardSetupFromEnvironment(const Environment& variable) {
   SetupInput in;
   in.syntax = HostPathSyntax();
   in.dosdrives = variable("DOSDRIVES");

@@ -4,7 +4,7 @@
 // configuration file named by DOSBOXCONF.  The variables win over the file.
 //
 // The readings are functions of the text handed in; only
-// BoardSetupFromEnvironment looks at the process's variables and files.
+// BoardSetupFromEnvironment looks at the variables and files.
 #pragma once
 
 #include <optional>
@@ -94,9 +94,10 @@ struct BoardSetup {
 
 BoardSetup BoardSetupFrom(const SetupInput& in);
 
-// The settings of this process: its variables and the configuration file
-// DOSBOXCONF names, the map's folders resolved (ResolveDriveFolders).
-BoardSetup BoardSetupFromEnvironment();
+// The settings of the program's environment: its variables and the
+// configuration file DOSBOXCONF names, the map's folders resolved
+// (ResolveDriveFolders).
+BoardSetup BoardSetupFromEnvironment(const Environment& variable);
 
 // Host side: the folders directly inside dir (names only, in byte order).
 std::vector<std::string> SubFolders(const std::string& dir);

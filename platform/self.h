@@ -22,11 +22,7 @@ std::string ProgramDir(const char* argv0);
 std::optional<std::string> SearchPathList(const std::string& list, const std::string& name,
                                           const std::string& cwd);
 
-// The host's separator of PATH entries.
-#ifdef _WIN32
-inline constexpr char kPathListSeparator = ';';
-#else
-inline constexpr char kPathListSeparator = ':';
-#endif
+// The host's separator of PATH entries: ':', and on Windows ';'.
+extern const char kPathListSeparator;
 
 }  // namespace plat

@@ -1,18 +1,14 @@
 // The DOS wildcard match, the same on every host.
+#include "platform/dosname.h"
 #include "platform/files.h"
 
 namespace plat {
-namespace {
-
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
 
 bool WildMatch(std::string_view pattern, std::string_view name) {
   // Iterative match with one backtrack point for the last '*'.
   std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || DosUpper(pattern[p]) == DosUpper(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {

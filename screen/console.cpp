@@ -40,9 +40,9 @@ void Console::GotoXY(int x, int y) {
   cy_ = y - 1;
 }
 
-void Console::TextColor(int colour) { fg_ = colour & 15; }
+void Console::TextColor(Colour colour) { fg_ = colour & 15; }
 
-void Console::TextBackground(int colour) { bg_ = colour & 7; }
+void Console::TextBackground(Colour colour) { bg_ = colour & 7; }
 
 void Console::CPrintf(const char* format, ...) {
   char small[256];

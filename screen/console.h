@@ -10,13 +10,20 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/textscreen.h"
+#include "platform/term/textscreen.h"
 
 namespace screen {
 
 using plat::Cell;
 using plat::CursorShape;
 using plat::Grid;
+
+// The sixteen colours of the PC's text screen, by the names the screen's
+// programs know them by: 0-7 serve as backgrounds, all sixteen as text.
+enum Colour : int {
+  BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
+  DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE
+};
 
 class Console {
  public:
@@ -29,8 +36,8 @@ class Console {
   void ClrScr();
   // Cursor to (x, y) of the window; a position outside it is ignored.
   void GotoXY(int x, int y);
-  void TextColor(int colour);       // 0-15; higher bits are dropped
-  void TextBackground(int colour);  // 0-7; higher bits are dropped
+  void TextColor(Colour colour);       // 0-15; higher bits are dropped
+  void TextBackground(Colour colour);  // 0-7; higher bits are dropped
   // printf-style output at the cursor, with the wrap, scroll, CR, LF,
   // backspace and bell rules of the text screen.
   void CPrintf(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -16,8 +16,8 @@ constexpr char kTopLeft = '\xDA';
 }  // namespace
 
 void DrawBackdrop(Console& con) {
-  con.TextColor(12);
-  con.TextBackground(1);
+  con.TextColor(LIGHTRED);
+  con.TextBackground(BLUE);
   con.GotoXY(1, 2);
   const std::string line(80, kShade);
   for (int i = 0; i < 22; ++i) con.CPrintf("%s\r", line.c_str());
@@ -26,7 +26,7 @@ void DrawBackdrop(Console& con) {
 // A box without an interior, or one whose frame or shadow would leave the
 // screen or reach its bottom-right cell (where a write scrolls the whole
 // screen), is refused: nothing is drawn and the console is left as it was.
-void DrawBox(Console& con, int left, int right, int top, int bottom, int colour) {
+void DrawBox(Console& con, int left, int right, int top, int bottom, Colour colour) {
   if (left < 1 || top < 1 || right < left + 2 || bottom < top + 2) return;
   if (right > 79 || bottom > 24 || (right == 79 && bottom == 24)) return;
 
@@ -36,7 +36,7 @@ void DrawBox(Console& con, int left, int right, int top, int bottom, int colour)
 
   con.Window(1, 1, 80, 25);
   con.TextBackground(colour);
-  con.TextColor(15);
+  con.TextColor(WHITE);
   const std::string edge(static_cast<std::size_t>(right - left - 1), kHorizontal);
   con.GotoXY(left, top);
   con.CPrintf("%c%s%c", kTopLeft, edge.c_str(), kTopRight);
@@ -49,8 +49,8 @@ void DrawBox(Console& con, int left, int right, int top, int bottom, int colour)
   con.GotoXY(left, bottom);
   con.CPrintf("%c%s%c", kBottomLeft, edge.c_str(), kBottomRight);
 
-  con.TextColor(8);
-  con.TextBackground(0);
+  con.TextColor(DARKGRAY);
+  con.TextBackground(BLACK);
   con.GotoXY(left + 1, bottom + 1);
   con.CPrintf("%s", std::string(static_cast<std::size_t>(right - left + 1), kShade).c_str());
   for (int r = top + 1; r <= bottom + 1; ++r) {
@@ -66,8 +66,8 @@ void TitleBar(Console& con, std::string_view text) {
   const int n = static_cast<int>(text.size());
   const int s = 40 - n / 2;
   con.GotoXY(1, 1);
-  con.TextColor(0);
-  con.TextBackground(7);
+  con.TextColor(BLACK);
+  con.TextBackground(LIGHTGRAY);
   con.CPuts(std::string(static_cast<std::size_t>(s - 1), ' '));
   con.CPuts(text);
   con.CPuts(std::string(static_cast<std::size_t>(81 - s - n), ' '));

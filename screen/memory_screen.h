@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/textscreen.h"
+#include "platform/term/textscreen.h"
 
 namespace screen {
 

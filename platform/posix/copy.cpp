@@ -170,4 +170,6 @@ int SyncToDisk(const std::string& path) {
   return err;
 }
 
+bool CopyTargetFailed(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT; }
+
 }  // namespace plat

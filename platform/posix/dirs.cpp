@@ -13,6 +13,8 @@
 
 namespace plat {
 
+const char* const kHostSeparators = "/";
+
 bool PathExists(const std::string& path) {
   auto found = ResolveName(path);
   struct stat st {};
@@ -87,11 +89,6 @@ std::string CurrentDirectory() {
     buf.resize(buf.size() * 2);
   }
   return buf.data();
-}
-
-int TruncateFile(File& file, std::int64_t length) {
-  BeforeChange(Change::Truncate);
-  return ::ftruncate(file.fd(), static_cast<off_t>(length)) == 0 ? 0 : errno;
 }
 
 }  // namespace plat

@@ -6,22 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/dosname.h"
 #include "platform/dospath.h"
 #include "platform/emulator.h"
 
 namespace plat {
-namespace {
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
-
-}  // namespace
 
 HostSyntax HostPathSyntax() { return HostSyntax::Posix; }
 
@@ -44,7 +33,7 @@ std::optional<std::string> EntryNoCase(const std::string& dir, std::string_view 
   std::optional<std::string> best;
   while (const dirent* e = ::readdir(d)) {
     std::string_view entry = e->d_name;
-    if (SameNoCase(entry, name) && (!best || entry < *best)) best = std::string(entry);
+    if (SameDosName(entry, name) && (!best || entry < *best)) best = std::string(entry);
   }
   ::closedir(d);
   return best;

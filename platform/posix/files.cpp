@@ -10,16 +10,10 @@
 #include <vector>
 
 #include "platform/changehook.h"
+#include "platform/dosname.h"
 
 namespace plat {
 namespace {
-
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
-}
 
 // Splits path into its folder ("" for none) and its last component.
 void SplitPath(const std::string& path, std::string& dir, std::string& base) {
@@ -151,7 +145,7 @@ std::optional<std::string> ResolveName(const std::string& path) {
   std::string dir, base;
   SplitPath(path, dir, base);
   if (base.empty()) return std::nullopt;
-  auto names = ListDir(dir, [&](std::string_view name) { return SameNoCase(name, base); });
+  auto names = ListDir(dir, [&](std::string_view name) { return SameDosName(name, base); });
   if (names.empty()) return std::nullopt;
   return dir + names.front();
 }

@@ -11,6 +11,8 @@
 #include "platform/files.h"
 
 namespace plat {
+
+const char kPathListSeparator = ':';
 namespace {
 
 bool IsExecutableFile(const std::string& path) {

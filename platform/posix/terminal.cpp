@@ -34,10 +34,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/keys.h"
-#include "platform/painter.h"
-#include "platform/textscreen.h"
+#include "platform/term/cp437.h"
+#include "platform/term/keys.h"
+#include "platform/term/painter.h"
+#include "platform/term/textscreen.h"
 
 // terminfo's header defines a macro for every capability name; it comes
 // last and its names are not used below.

@@ -40,4 +40,8 @@ int SyncToDisk(const std::string& path) {
   return err;
 }
 
+// Windows' C runtime has no errno value for an exceeded disk quota: there
+// a quota reads as a full disk (ENOSPC).
+bool CopyTargetFailed(int error) { return error == ENOSPC || error == EFBIG; }
+
 }  // namespace plat

@@ -6,6 +6,8 @@
 #include "platform/win/host.h"
 
 namespace plat {
+
+const char kPathListSeparator = ';';
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }

@@ -147,15 +147,4 @@ TEST(PartName, FollowsTheTargetName) {
   for (const auto& c : cases) EXPECT_EQ(combine::PartName(c.FName, c.k), c.FPart) << c.FName << " " << c.k;
 }
 
-TEST(DosNames, MatchRegardlessOfCase) {
-  EXPECT_TRUE(combine::SameDosName("DATA.CTL", "data.ctl"));
-  // Every letter, the first and the last of the alphabet included.
-  EXPECT_TRUE(combine::SameDosName("abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
-  EXPECT_TRUE(combine::SameDosName("zz.ctl", "ZZ.CTL"));
-  EXPECT_FALSE(combine::SameDosName("[.CTL", "{.CTL"));  // just past Z and z
-  EXPECT_FALSE(combine::SameDosName("@.CTL", "`.CTL"));  // just before A and a
-  EXPECT_FALSE(combine::SameDosName("DATA.CTL", "DATA.CT"));
-  EXPECT_FALSE(combine::SameDosName("DATA.CTL", "DATA_CTL"));
-}
-
 }  // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const PREFIXES[] = {"C:\\DOORS\\", "\\DOORS\\", "/srv/tavrin/", "c:\\doors\\",
+const char* const kPrefixes[] = {"C:\\DOORS\\", "\\DOORS\\", "/srv/tavrin/", "c:\\doors\\",
                                 "D:\\A_FOLDER_NAME_OF_28_CHARS\\"};
 
 char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -40,23 +40,23 @@ bool ModelHas(std::string_view list, std::string_view ppe) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::string prefix = PREFIXES[data[0] % std::size(PREFIXES)];
+  const std::string prefix = kPrefixes[data[0] % std::size(kPrefixes)];
   std::string_view list(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::string ppe = install::PpePath(prefix);
 
   if (install::HasCommand(list, ppe) != ModelHas(list, ppe)) std::abort();
 
   // The list cut to whole records, with the record a run appends.
-  std::string whole(list.substr(0, list.size() - list.size() % install::RECORD_SIZE));
+  std::string whole(list.substr(0, list.size() - list.size() % install::kRecordSize));
   std::string name(list.substr(0, std::min<std::size_t>(list.size(), data[0] % 9)));
   install::CommandRecord record = install::MakeCommandRecord(name, prefix);
   whole.append(record.data(), record.size());
-  if (whole.size() % install::RECORD_SIZE != 0) std::abort();
+  if (whole.size() % install::kRecordSize != 0) std::abort();
   if (!install::HasCommand(whole, ppe)) std::abort();
   // The record: the name and NULs to 16 bytes, the path and NULs to 48.
-  for (std::size_t i = name.size(); i < install::NAME_FIELD; ++i)
+  for (std::size_t i = name.size(); i < install::kNameField; ++i)
     if (record[i] != '\0') std::abort();
   if (std::string_view(record.data(), name.size()) != name) std::abort();
-  if (std::string_view(record.data() + install::NAME_FIELD, ppe.size()) != ppe) std::abort();
+  if (std::string_view(record.data() + install::kNameField, ppe.size()) != ppe) std::abort();
   return 0;
 }

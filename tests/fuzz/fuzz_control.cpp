@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "combine/control.h"
+#include "platform/dosname.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ctl.entries.size() != expected) std::abort();
   for (int k = 1; k <= ctl.Parts; ++k) {
     std::string FPart = combine::PartName(ctl.FName, k);
-    if (FPart.size() > combine::kMaxName || combine::SameDosName(FPart, ctl.FName)) std::abort();
+    if (FPart.size() > combine::kMaxName || plat::SameDosName(FPart, ctl.FName)) std::abort();
     if (!combine::IsPlainName(FPart)) std::abort();
   }
   for (const auto& e : ctl.entries)

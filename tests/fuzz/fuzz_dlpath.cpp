@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const ENTRIES[] = {"C:\\DOORS\\DOWNLOAD", "C:\\DOORS\\DOWNLOAD\\", "\\TAVRIN\\DOWNLOAD",
+const char* const kEntries[] = {"C:\\DOORS\\DOWNLOAD", "C:\\DOORS\\DOWNLOAD\\", "\\TAVRIN\\DOWNLOAD",
                                "/srv/tavrin/DOWNLOAD", "D:\\A B\\DOWNLOAD"};
 
 bool IsTrimmed(char c) { return c == '\r' || c == '\n' || c == ' '; }
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (download.empty() || download[0] == '%') download = "C:\\X";
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
   } else {
-    download = ENTRIES[(data[0] >> 1) % std::size(ENTRIES)];
+    download = kEntries[(data[0] >> 1) % std::size(kEntries)];
   }
   const std::string entry = install::DownloadEntry(download);
   const std::string out = install::RewriteDownloadList(rest, entry);

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr std::size_t GUARD = 16;
-constexpr char GUARD_BYTE = '\xA5';
+constexpr std::size_t kGuard = 16;
+constexpr char kGuardByte = '\xA5';
 
 // Cells of a field at (x, y) of width cells that fit in the window.
 int Fits(const screen::Console& con, int x, int y, int width) {
@@ -62,14 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  std::vector<char> storage(buffer + 2 * GUARD, GUARD_BYTE);
-  std::memcpy(storage.data() + GUARD, text_bytes.data(), std::min(text_bytes.size(), buffer));
-  std::span<char> text(storage.data() + GUARD, buffer);
+  std::vector<char> storage(buffer + 2 * kGuard, kGuardByte);
+  std::memcpy(storage.data() + kGuard, text_bytes.data(), std::min(text_bytes.size(), buffer));
+  std::span<char> text(storage.data() + kGuard, buffer);
   std::int16_t code = editor == 0 ? screen::EditText(con, x, y, width, text) : screen::EditTextF2(con, x, y, width, text);
   if (code < screen::FIELD_PGDN || code > screen::FIELD_F2) std::abort();
   if (editor == 0 && code == screen::FIELD_F2) std::abort();
-  for (std::size_t i = 0; i < GUARD; ++i)
-    if (storage[i] != GUARD_BYTE || storage[GUARD + buffer + i] != GUARD_BYTE) std::abort();
+  for (std::size_t i = 0; i < kGuard; ++i)
+    if (storage[i] != kGuardByte || storage[kGuard + buffer + i] != kGuardByte) std::abort();
   if (buffer == 0) return 0;
   const void* nul = std::memchr(text.data(), '\0', text.size());
   if (nul == nullptr) std::abort();

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lookup::LookupResult found = lookup::FindFilePath(in, name);
   switch (found.answer) {
     case lookup::Answer::Path:
-      if (found.path.size() > lookup::PATH_RECORD_SIZE || found.path.find('\0') != std::string::npos) std::abort();
+      if (found.path.size() > lookup::kPathRecordSize || found.path.find('\0') != std::string::npos) std::abort();
       if (index.find(found.path) == std::string::npos) std::abort();
       break;
     case lookup::Answer::NoMatch:
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default:
       std::abort();
   }
-  if (index.size() < lookup::HEADER_SIZE && found.answer != lookup::Answer::BadIndex) std::abort();
+  if (index.size() < lookup::kHeaderSize && found.answer != lookup::Answer::BadIndex) std::abort();
   const lookup::LookupResult model = Model(index, key);
   if (found.answer != model.answer || found.path != model.path) std::abort();
 

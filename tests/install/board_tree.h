@@ -10,8 +10,8 @@
 
 namespace testing_install {
 
-inline const std::string DLPATH_LST = "C:\\PCB\\UPLOAD\\\r\n%C:\\PCB\\MORE.LST\r\n";
-inline const std::string DLPATH_NEW = "C:\\PCB\\UPLOAD\\\r\nC:\\DOORS\\DOWNLOAD\\\r\n%C:\\PCB\\MORE.LST\r\n";
+inline const std::string kDlpathLst = "C:\\PCB\\UPLOAD\\\r\n%C:\\PCB\\MORE.LST\r\n";
+inline const std::string kDlpathNew = "C:\\PCB\\UPLOAD\\\r\nC:\\DOORS\\DOWNLOAD\\\r\n%C:\\PCB\\MORE.LST\r\n";
 
 // A 64-byte command record: name and path, each NUL-padded to its field.
 inline std::string CommandRecord(const std::string& name, const std::string& path) {
@@ -22,7 +22,7 @@ inline std::string CommandRecord(const std::string& name, const std::string& pat
   return r;
 }
 
-inline const std::string CMD_LST = CommandRecord("OPEN", "C:\\PCB\\OPEN.PPE");
+inline const std::string kCmdLst = CommandRecord("OPEN", "C:\\PCB\\OPEN.PPE");
 
 struct BoardTree {
   Scratch s;
@@ -30,8 +30,8 @@ struct BoardTree {
   BoardTree() {
     s.Write("c/PCB/PCBOARD.DAT", PcboardDat("C:\\PCB\\CNAME", "C:\\PCB\\CMD.LST"));
     s.Write("c/PCB/CNAME.@@@", ConferenceFile("C:\\PCB\\DLPATH.LST"));
-    s.Write("c/PCB/DLPATH.LST", DLPATH_LST);
-    s.Write("c/PCB/CMD.LST", CMD_LST);
+    s.Write("c/PCB/DLPATH.LST", kDlpathLst);
+    s.Write("c/PCB/CMD.LST", kCmdLst);
     for (const char* name : {"TAVRIN.EXE", "vanstow", "TAVRIN.PPE", "mendrix", "peekrow"})
       s.Write(std::string("c/DOORS/") + name, "");
     s.Write("bin/PKZIP.EXE", "");
@@ -56,7 +56,7 @@ struct BoardTree {
 // file naming ..\GEN\DLPATH.LST, a list with a "%" line.  Tavrin's files lie
 // in a folder one level below the board's root (C:\PCB\TAVRIN) and in one
 // elsewhere (C:\DOORS\TAVRIN).
-inline const std::string SETUP_DLPATH = "C:\\PCB\\UPLOAD\\\r\n%C:\\PCB\\INDEX\\CONF0.IDX\r\n";
+inline const std::string kSetupDlpath = "C:\\PCB\\UPLOAD\\\r\n%C:\\PCB\\INDEX\\CONF0.IDX\r\n";
 
 struct SetupBoard {
   Scratch s;
@@ -64,8 +64,8 @@ struct SetupBoard {
   explicit SetupBoard(const std::string& line232 = "..\\GEN\\CMD.LST") {
     s.Write("c/pcb/pcboard.dat", PcboardDat("..\\MAIN\\CNAMES", line232));
     s.Write("c/pcb/main/cnames.@@@", ConferenceFile("..\\GEN\\DLPATH.LST"));
-    s.Write("c/pcb/gen/dlpath.lst", SETUP_DLPATH);
-    s.Write("c/pcb/gen/cmd.lst", CMD_LST);
+    s.Write("c/pcb/gen/dlpath.lst", kSetupDlpath);
+    s.Write("c/pcb/gen/cmd.lst", kCmdLst);
     std::filesystem::create_directories(s.root() / "c/pcb/node1");
     for (const char* folder : {"c/pcb/tavrin/", "c/doors/tavrin/"})
       for (const char* name : {"TAVRIN.EXE", "vanstow", "TAVRIN.PPE", "mendrix", "peekrow"})

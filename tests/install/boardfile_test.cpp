@@ -53,7 +53,7 @@ TEST(ReadRest, GivesTheReasonItStopped) {
       EXPECT_EQ(content, "what the list holds");
     }
     if (c.error == EFBIG) {
-      EXPECT_GT(content.size(), static_cast<std::size_t>(install::MAX_BOARD_FILE));
+      EXPECT_GT(content.size(), static_cast<std::size_t>(install::kMaxBoardFile));
     }
   }
 }

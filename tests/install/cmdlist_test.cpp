@@ -30,7 +30,7 @@ std::string Record(const std::string& name, const std::string& path) {
   return r;
 }
 
-const std::string PPE = "C:\\DOORS\\TAVRIN.PPE";
+const std::string kPpe = "C:\\DOORS\\TAVRIN.PPE";
 
 TEST(CommandList, RecordSearch) {
   struct Case {
@@ -38,21 +38,21 @@ TEST(CommandList, RecordSearch) {
     std::string list;
     bool present;
   };
-  std::string junk_after_nul = Record("T", PPE);
-  junk_after_nul[16 + PPE.size() + 1] = 'Z';
-  std::string short_last = Record("A", "C:\\X.PPE") + Record("T", PPE).substr(0, 16 + PPE.size());
+  std::string junk_after_nul = Record("T", kPpe);
+  junk_after_nul[16 + kPpe.size() + 1] = 'Z';
+  std::string short_last = Record("A", "C:\\X.PPE") + Record("T", kPpe).substr(0, 16 + kPpe.size());
   const Case cases[] = {
       {"empty list", "", false},
-      {"the PPE path", Record("A", "C:\\PCB\\X.PPE") + Record("TAV", PPE), true},
+      {"the PPE path", Record("A", "C:\\PCB\\X.PPE") + Record("TAV", kPpe), true},
       {"in other case", Record("X", "c:\\doors\\tavrin.ppe"), true},
       {"without the drive", Record("X", "\\DOORS\\TAVRIN.PPE"), true},
       {"bytes after the NUL", junk_after_nul, true},
       {"a short last block as far as it goes", short_last, true},
       {"another folder's PPE", Record("X", "C:\\OTHER\\TAVRIN.PPE"), false},
-      {"trailing blanks", Record("X", PPE + "  "), false},
+      {"trailing blanks", Record("X", kPpe + "  "), false},
       {"the name does not count", Record("C:\\DOORS\\TAVRIN.PPE", "C:\\X"), false},
   };
-  for (const auto& c : cases) EXPECT_EQ(install::HasCommand(c.list, PPE), c.present) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(install::HasCommand(c.list, kPpe), c.present) << c.what;
 }
 
 TEST(CommandList, RecordWritten) {
@@ -72,8 +72,8 @@ TEST(CommandList, RecordWritten) {
     auto record = install::MakeCommandRecord(c.name, c.prefix);
     EXPECT_EQ(std::string(record.begin(), record.end()), c.bytes) << c.name;
   }
-  EXPECT_EQ(install::MAX_PPE_PATH, 39u);
-  EXPECT_EQ(install::MAX_PREFIX, 29u);
+  EXPECT_EQ(install::kMaxPpePath, 39u);
+  EXPECT_EQ(install::kMaxPrefix, 29u);
 }
 
 TEST(CommandList, NamesAsTheBoardMatchesThem) {
@@ -112,14 +112,14 @@ TEST(CommandList, SearchAndAppendOnTheBoard) {
   ASSERT_FALSE(install::FindCommand(b.drives, b.st, present));
   EXPECT_FALSE(present);
   ASSERT_FALSE(install::AppendCommand(b.drives, b.st, "SPLIT"));
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), other + Record("SPLIT", PPE));
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), other + Record("SPLIT", kPpe));
   EXPECT_TRUE(b.st.command_added);
   EXPECT_EQ(b.st.command_name, "SPLIT");
   // A record that is there by the time the list is held (another run
   // added it since the search) is not added twice.
   b.st.command_added = false;
   ASSERT_FALSE(install::AppendCommand(b.drives, b.st, "tav"));
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), other + Record("SPLIT", PPE));
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), other + Record("SPLIT", kPpe));
   EXPECT_FALSE(b.st.command_added);
   EXPECT_TRUE(b.st.command_found_later);
   ASSERT_FALSE(install::FindCommand(b.drives, b.st, present));
@@ -128,7 +128,7 @@ TEST(CommandList, SearchAndAppendOnTheBoard) {
   // Stored in capitals.
   Board empty("");
   ASSERT_FALSE(install::AppendCommand(empty.drives, empty.st, "go"));
-  EXPECT_EQ(empty.s.Read("c/PCB/CMD.LST"), Record("GO", PPE));
+  EXPECT_EQ(empty.s.Read("c/PCB/CMD.LST"), Record("GO", kPpe));
 }
 
 TEST(CommandList, Refusals) {
@@ -156,12 +156,12 @@ TEST(CommandList, Refusals) {
   EXPECT_EQ(Message(*failure), refusal);
   EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), ragged);
 
-  // A ragged list that already runs the PPE needs nothing added.
-  Board done(Record("T", PPE) + "xx");
+  // A ragged list that already runs the kPpe needs nothing added.
+  Board done(Record("T", kPpe) + "xx");
   EXPECT_FALSE(install::FindCommand(done.drives, done.st, present));
   EXPECT_TRUE(present);
 
-  // A TAVRIN.PPE path of 40 characters would run into the charges.
+  // A TAVRIN.kPpe path of 40 characters would run into the charges.
   Board deep("");
   deep.st.prefix = "C:\\" + std::string(27, 'D');
   failure = install::AppendCommand(deep.drives, deep.st, "SPLIT");
@@ -216,7 +216,7 @@ TEST(CommandList, AppendFailsWhileAnotherProcessHoldsTheList) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_FALSE(install::AppendCommand(b.drives, b.st, "SPLIT"));
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), list + Record("SPLIT", PPE));
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), list + Record("SPLIT", kPpe));
 }
 
 // A write of the record that fails part-way (here at a file size limit,
@@ -250,7 +250,7 @@ TEST(CommandList, FailedAppendIsCutBackToWholeRecords) {
 
 namespace {
 
-// A removal takes out every whole record that runs the PPE, as the search
+// A removal takes out every whole record that runs the kPpe, as the search
 // compares; everything else stays, byte for byte and in order.
 TEST(CommandList, RecordsTakenOut) {
   const std::string open = Record("OPEN", "C:\\PCB\\OPEN.PPE");
@@ -263,17 +263,17 @@ TEST(CommandList, RecordsTakenOut) {
   const Case cases[] = {
       {"empty list", "", "", {}},
       {"none of ours", open + other, open + other, {}},
-      {"one, last", open + Record("SPLIT", PPE), open, {"SPLIT"}},
+      {"one, last", open + Record("SPLIT", kPpe), open, {"SPLIT"}},
       {"two, in other case and without the drive, around another folder's",
        Record("A", "c:\\doors\\tavrin.ppe") + other + Record("B", "\\DOORS\\TAVRIN.PPE") + open, other + open,
        {"A", "B"}},
-      {"a record of ours without a name", Record("", PPE), "", {""}},
-      {"trailing blanks do not count", Record("X", PPE + " "), Record("X", PPE + " "), {}},
-      {"a short last block is never taken", open + Record("T", PPE).substr(0, 40), open + Record("T", PPE).substr(0, 40), {}},
+      {"a record of ours without a name", Record("", kPpe), "", {""}},
+      {"trailing blanks do not count", Record("X", kPpe + " "), Record("X", kPpe + " "), {}},
+      {"a short last block is never taken", open + Record("T", kPpe).substr(0, 40), open + Record("T", kPpe).substr(0, 40), {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(install::WithoutCommands(c.list, PPE), c.left) << c.what;
-    EXPECT_EQ(install::CommandsRunning(c.list, PPE), c.names) << c.what;
+    EXPECT_EQ(install::WithoutCommands(c.list, kPpe), c.left) << c.what;
+    EXPECT_EQ(install::CommandsRunning(c.list, kPpe), c.names) << c.what;
   }
 }
 

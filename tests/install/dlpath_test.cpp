@@ -13,13 +13,13 @@ namespace {
 using install::InstallState;
 using testing_install::Scratch;
 
-const std::string ENTRY = "C:\\DOORS\\DOWNLOAD\\";
+const std::string kEntry = "C:\\DOORS\\DOWNLOAD\\";
 
 std::string Message(const install::Failure& f) { return install::FormatMessage(f.format, f.arg); }
 
 TEST(DownloadEntry, EndsInTheBoardsSeparator) {
-  EXPECT_EQ(install::DownloadEntry("C:\\DOORS\\DOWNLOAD"), ENTRY);
-  EXPECT_EQ(install::DownloadEntry(ENTRY), ENTRY);
+  EXPECT_EQ(install::DownloadEntry("C:\\DOORS\\DOWNLOAD"), kEntry);
+  EXPECT_EQ(install::DownloadEntry(kEntry), kEntry);
   EXPECT_EQ(install::DownloadEntry("/srv/tavrin/DOWNLOAD"), "/srv/tavrin/DOWNLOAD/");
   EXPECT_EQ(install::DownloadEntry("/srv/tavrin/DOWNLOAD/"), "/srv/tavrin/DOWNLOAD/");
 }
@@ -40,14 +40,14 @@ struct ListCase {
   std::string new_list;
 };
 
-const std::string LONG_LINE = "C:\\" + std::string(150, 'P') + "\\";
+const std::string kLongLine = "C:\\" + std::string(150, 'P') + "\\";
 
-const ListCase LIST_CASES[] = {
+const ListCase kListCases[] = {
     {"present as is", "C:\\A\\\r\nC:\\DOORS\\DOWNLOAD\\\r\n", ""},
     {"present in other case", "c:\\doors\\Download\\\r\n%C:\\X.LST\r\n", ""},
     {"present without its drive", "\\DOORS\\DOWNLOAD\\\r\n", ""},
     {"present with trailing blanks", "C:\\DOORS\\DOWNLOAD\\   \r\n", ""},
-    {"present after a long line", LONG_LINE + "\r\nC:\\DOORS\\DOWNLOAD\\\r\n", ""},
+    {"present after a long line", kLongLine + "\r\nC:\\DOORS\\DOWNLOAD\\\r\n", ""},
     {"without the trailing backslash", "C:\\DOORS\\DOWNLOAD\r\n",
      "C:\\DOORS\\DOWNLOAD\r\nC:\\DOORS\\DOWNLOAD\\\r\n"},
     {"paths only", "C:\\A\\\r\nD:\\B\\\r\n", "C:\\A\\\r\nD:\\B\\\r\nC:\\DOORS\\DOWNLOAD\\\r\n"},
@@ -58,17 +58,17 @@ const ListCase LIST_CASES[] = {
     {"% line first, trailing blanks dropped", "%C:\\A.LST  \r\n", "C:\\DOORS\\DOWNLOAD\\\r\n%C:\\A.LST\r\n"},
     {"empty lines and trailing blanks dropped, leading blanks kept", "  C:\\A\\  \n\n\r\n   \r\nD:\\B\\\t\r\n",
      "  C:\\A\\\r\nD:\\B\\\t\r\nC:\\DOORS\\DOWNLOAD\\\r\n"},
-    {"long lines carried whole", LONG_LINE + "\r\n%" + LONG_LINE + "\r\n",
-     LONG_LINE + "\r\nC:\\DOORS\\DOWNLOAD\\\r\n%" + LONG_LINE + "\r\n"},
+    {"long lines carried whole", kLongLine + "\r\n%" + kLongLine + "\r\n",
+     kLongLine + "\r\nC:\\DOORS\\DOWNLOAD\\\r\n%" + kLongLine + "\r\n"},
     {"character 26 ends the list", "C:\\A\\\r\n\x1aJUNK\r\n", "C:\\A\\\r\nC:\\DOORS\\DOWNLOAD\\\r\n"},
 };
 
 TEST(DownloadList, PresenceAndRewrite) {
-  for (const auto& c : LIST_CASES) {
+  for (const auto& c : kListCases) {
     bool present = c.new_list.empty();
-    EXPECT_EQ(install::HasDownloadEntry(c.old_list, ENTRY), present) << c.what;
+    EXPECT_EQ(install::HasDownloadEntry(c.old_list, kEntry), present) << c.what;
     if (!present) {
-      EXPECT_EQ(install::RewriteDownloadList(c.old_list, ENTRY), c.new_list) << c.what;
+      EXPECT_EQ(install::RewriteDownloadList(c.old_list, kEntry), c.new_list) << c.what;
     }
   }
   // A host path has no drive letter to leave out.
@@ -89,9 +89,9 @@ TEST(DownloadList, EntryTakenOut) {
     }
     return out;
   };
-  for (const auto& c : LIST_CASES) {
+  for (const auto& c : kListCases) {
     if (c.new_list.empty()) continue;
-    EXPECT_EQ(install::WithoutDownloadEntry(c.new_list, ENTRY), normal(c.old_list)) << c.what;
+    EXPECT_EQ(install::WithoutDownloadEntry(c.new_list, kEntry), normal(c.old_list)) << c.what;
   }
   const struct {
     const char* what;
@@ -103,13 +103,13 @@ TEST(DownloadList, EntryTakenOut) {
       {"a blank before it makes another line", " C:\\DOORS\\DOWNLOAD\\\r\n", " C:\\DOORS\\DOWNLOAD\\\r\n"},
       {"only the entry", "C:\\DOORS\\DOWNLOAD\\\r\n", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(install::WithoutDownloadEntry(c.list, ENTRY), c.left) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(install::WithoutDownloadEntry(c.list, kEntry), c.left) << c.what;
 }
 
 // The same table on the board's files: the new list and its backup byte for
 // byte, the DOWNLOAD path and the flag for the summary.
 TEST(DownloadList, OnTheBoardsFiles) {
-  for (const auto& c : LIST_CASES) {
+  for (const auto& c : kListCases) {
     Scratch s;
     auto drives = plat::ParseDriveMap("C=" + s.Path("c"));
     s.Write("c/PCB/DLPATH.LST", c.old_list);
@@ -119,7 +119,7 @@ TEST(DownloadList, OnTheBoardsFiles) {
     st.download = "C:\\DOORS\\DOWNLOAD";
     auto failure = install::UpdateDownloadList(drives, st);
     ASSERT_FALSE(failure) << c.what << ": " << Message(*failure);
-    EXPECT_EQ(st.download, ENTRY) << c.what;
+    EXPECT_EQ(st.download, kEntry) << c.what;
     bool present = c.new_list.empty();
     EXPECT_EQ(st.download_added, !present) << c.what;
     EXPECT_EQ(s.Read("c/PCB/DLPATH.LST"), present ? c.old_list : c.new_list) << c.what;

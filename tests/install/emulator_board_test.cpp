@@ -17,10 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 using plat::HostSyntax;
 using testing_install::BoardTree;
-using testing_install::CMD_LST;
+using testing_install::kCmdLst;
 using testing_install::CommandRecord;
 using testing_install::ConferenceFile;
-using testing_install::DLPATH_LST;
+using testing_install::kDlpathLst;
 using testing_install::PcboardDat;
 using testing_install::Scratch;
 
@@ -114,15 +114,15 @@ TEST(WrongBoard, RefusedWithTheLineThatMapsIt) {
     Installer run(env);
     if (c.message.empty()) {
       EXPECT_EQ(run.outcome.status, 0) << c.what << run.outcome.final_text;
-      EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE")) << c.what;
+      EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE")) << c.what;
       continue;
     }
     EXPECT_EQ(run.outcome.status, 1) << c.what;
     EXPECT_EQ(run.outcome.final_text, Final(Replaced(Replaced(c.message, "$C", scratch + "/c"), "$S", scratch)))
         << c.what;
     EXPECT_EQ(run.outcome.changes, "Nothing was changed.\r\n\n") << c.what;
-    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST) << c.what;
-    EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_LST) << c.what;
+    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst) << c.what;
+    EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathLst) << c.what;
     EXPECT_FALSE(b.s.Exists("c/DOORS/USERDATA")) << c.what;
     EXPECT_FALSE(b.s.Exists("c/DOORS/DOWNLOAD")) << c.what;
   }
@@ -166,7 +166,7 @@ struct InstallerBoard {
     s.Write("c/PCB/PCBOARD.DAT", PcboardDat("..\\MAIN\\CNAMES", "..\\GEN\\CMD.LST"));
     s.Write("c/PCB/MAIN/CNAMES.@@@", ConferenceFile("..\\GEN\\DLPATH.LST"));
     s.Write("c/PCB/GEN/DLPATH.LST", "C:\\PCB\\UPLOAD\\\r\n");
-    s.Write("c/PCB/GEN/CMD.LST", CMD_LST);
+    s.Write("c/PCB/GEN/CMD.LST", kCmdLst);
     fs::create_directories(s.root() / "c/PCB/NODE1");
     fs::create_directories(s.root() / "c/PCB/NODE2");
     for (const char* name : {"TAVRIN.EXE", "vanstow", "TAVRIN.PPE", "mendrix", "peekrow"})
@@ -230,7 +230,7 @@ TEST(InstallerLayout, NodeFolderFromTheBoardItself) {
     // At the command's question (the second key read).
     EXPECT_EQ(run.Row(1, 9, 10, 20), "Checking PCBOARD.DAT") << c.what;
     EXPECT_EQ(run.Row(1, 9, 44, static_cast<int>(std::string(c.shown).size())), c.shown) << c.what;
-    EXPECT_EQ(b.s.Read("c/PCB/GEN/CMD.LST"), CMD_LST + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN\\TAVRIN.PPE"))
+    EXPECT_EQ(b.s.Read("c/PCB/GEN/CMD.LST"), kCmdLst + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN\\TAVRIN.PPE"))
         << c.what;
     EXPECT_EQ(b.s.Read("c/PCB/GEN/DLPATH.LST"), "C:\\PCB\\UPLOAD\\\r\nC:\\DOORS\\TAVRIN\\DOWNLOAD\\\r\n") << c.what;
   }
@@ -288,7 +288,7 @@ TEST(DosboxConfig, BoardSetUpFromIt) {
   Installer run(env);
   EXPECT_EQ(run.outcome.status, 0) << run.outcome.final_text;
   EXPECT_EQ(b.s.Read("home/op/My BBS/PCB/GEN/CMD.LST"),
-            CMD_LST + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN\\TAVRIN.PPE"));
+            kCmdLst + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN\\TAVRIN.PPE"));
 
   // Without PKZIP.EXE the failure names each folder of the path, the
   // image's drive with the line that mounts it.

@@ -16,9 +16,9 @@
 namespace {
 
 using testing_install::BoardTree;
-using testing_install::CMD_LST;
-using testing_install::DLPATH_LST;
-using testing_install::DLPATH_NEW;
+using testing_install::kCmdLst;
+using testing_install::kDlpathLst;
+using testing_install::kDlpathNew;
 
 TEST(HostText, ConsoleTextInHostLines) {
   struct {
@@ -91,9 +91,9 @@ TEST(FinalText, CtrlCAtEachQuestion) {
     std::string changes;
     std::string dlpath;
   } const cases[] = {
-      {"PCBOARD.DAT path", "c:\\pcb", "Nothing was changed.\r\n\n", DLPATH_LST},
-      {"yes or no", "\r", changed, DLPATH_NEW},
-      {"command name", "\rY\rAB", changed, DLPATH_NEW},
+      {"PCBOARD.DAT path", "c:\\pcb", "Nothing was changed.\r\n\n", kDlpathLst},
+      {"yes or no", "\r", changed, kDlpathNew},
+      {"command name", "\rY\rAB", changed, kDlpathNew},
   };
   for (const auto& c : cases) {
     BoardTree b;
@@ -104,7 +104,7 @@ TEST(FinalText, CtrlCAtEachQuestion) {
     EXPECT_EQ(run.outcome.changes, c.changes) << c.question;
     EXPECT_EQ(run.screen.keys_left(), 4u) << c.question << ": nothing read after Ctrl+C";
     EXPECT_EQ(run.screen.cursor_shape(), plat::CursorShape::Hidden) << c.question;
-    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST) << c.question;
+    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst) << c.question;
     EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), c.dlpath) << c.question;
     // On the screen below the message, as in the terminal afterwards.
     EXPECT_EQ(screen::RowText(run.con.grid(), 3, 1, 20), "Installation aborted") << c.question;

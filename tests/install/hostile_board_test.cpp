@@ -25,7 +25,7 @@
 #include "install/dlpath.h"
 #include "install/run.h"
 #include "platform/changehook.h"
-#include "platform/textscreen.h"
+#include "platform/term/textscreen.h"
 #include "screen/console.h"
 #include "screen/memory_screen.h"
 #include "support/tmux.h"
@@ -34,15 +34,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_install::BoardTree;
-using testing_install::CMD_LST;
+using testing_install::kCmdLst;
 using testing_install::CommandRecord;
 using testing_install::ConferenceFile;
-using testing_install::DLPATH_LST;
-using testing_install::DLPATH_NEW;
+using testing_install::kDlpathLst;
+using testing_install::kDlpathNew;
 using testing_install::Scratch;
 
-const std::string RECORD = CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE");
-const std::string ROOT_SECRET = "root's own file\n";
+const std::string kRecord = CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE");
+const std::string kRootSecret = "root's own file\n";
 
 std::string Final(const std::string &message) { return "\nTavrin Install 1.10\r\n" + message; }
 
@@ -76,11 +76,11 @@ struct RootFile {
   Scratch s;
   std::string path = s.Path("secret");
   RootFile() {
-    s.Write("secret", ROOT_SECRET);
+    s.Write("secret", kRootSecret);
     fs::permissions(path, fs::perms(0600));
   }
   void ExpectUntouched(const std::string &what) const {
-    EXPECT_EQ(s.Read("secret"), ROOT_SECRET) << what;
+    EXPECT_EQ(s.Read("secret"), kRootSecret) << what;
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u) << what;
@@ -120,7 +120,7 @@ TEST(HostileBoard, LinksPlantedWhereVanstowMakesFiles) {
     install::Outcome out = RunOn(b.Env());
     EXPECT_EQ(out.status, 0) << name << out.final_text;
     root.ExpectUntouched(name);
-    EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW) << name;
+    EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathNew) << name;
     struct stat list = Stat(b.s.Path("c/PCB/DLPATH.LST"));
     EXPECT_TRUE(S_ISREG(list.st_mode)) << name;
     EXPECT_EQ(list.st_uid, NobodyUid()) << name;
@@ -128,9 +128,9 @@ TEST(HostileBoard, LinksPlantedWhereVanstowMakesFiles) {
     std::string backup =
         fs::exists(fs::symlink_status(b.s.root() / "c/PCB/dlpath.bak")) ? "c/PCB/dlpath.bak" : "c/PCB/DLPATH.BAK";
     EXPECT_TRUE(S_ISREG(Stat(b.s.Path(backup)).st_mode)) << name;
-    EXPECT_EQ(b.s.Read(backup), DLPATH_LST) << name;
+    EXPECT_EQ(b.s.Read(backup), kDlpathLst) << name;
     EXPECT_FALSE(fs::exists(fs::symlink_status(b.s.root() / "c/PCB/DLPATH.$$$"))) << name;
-    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD) << name;
+    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst + kRecord) << name;
   }
 }
 
@@ -142,7 +142,7 @@ TEST(HostileBoard, LinkedListWhoseBackupIsALink) {
   for (bool operators_link : {true, false}) {
     BoardTree b;
     RootFile root;
-    b.s.Write("lists/real.lst", DLPATH_LST);
+    b.s.Write("lists/real.lst", kDlpathLst);
     fs::remove(b.s.root() / "c/PCB/DLPATH.LST");
     fs::create_symlink(b.s.Path("lists/real.lst"), b.s.root() / "c/PCB/DLPATH.LST");
     GiveBoardToNobody(b.s);
@@ -154,10 +154,10 @@ TEST(HostileBoard, LinkedListWhoseBackupIsALink) {
     EXPECT_EQ(out.status, 0) << out.final_text;
     root.ExpectUntouched("backup link");
     EXPECT_TRUE(fs::is_symlink(b.s.root() / "c/PCB/DLPATH.LST"));
-    EXPECT_EQ(b.s.Read("lists/real.lst"), DLPATH_NEW);
+    EXPECT_EQ(b.s.Read("lists/real.lst"), kDlpathNew);
     EXPECT_EQ(Stat(b.s.Path("lists/real.lst")).st_uid, NobodyUid());
     EXPECT_TRUE(S_ISREG(Stat(b.s.Path("c/PCB/DLPATH.BAK")).st_mode));
-    EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
+    EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), kDlpathLst);
   }
 }
 
@@ -197,10 +197,10 @@ TEST(HostileBoard, BoardFilesLinkedToFilesOfRoot) {
     EXPECT_EQ(out.changes, "Nothing was changed.\r\n\n") << c.rel;
     EXPECT_EQ(root.s.Read("secret"), before) << c.rel;
     if (std::string(c.rel) != "c/PCB/DLPATH.LST") {
-      EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_LST) << c.rel;
+      EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathLst) << c.rel;
     }
     if (std::string(c.rel) != "c/PCB/CMD.LST") {
-      EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST) << c.rel;
+      EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst) << c.rel;
     }
     EXPECT_FALSE(b.s.Exists("c/PCB/DLPATH.BAK")) << c.rel;
   }
@@ -210,12 +210,12 @@ TEST(HostileBoard, BoardFilesLinkedToFilesOfRoot) {
 TEST(HostileBoard, TheBoardUsersLinkToItsOwnFileIsFollowed) {
   if (!CanRunAsRoot()) GTEST_SKIP() << "needs root and the user nobody";
   BoardTree b;
-  b.s.Write("lists/cmd.lst", CMD_LST);
+  b.s.Write("lists/cmd.lst", kCmdLst);
   PlantLink(b.s, "c/PCB/CMD.LST", b.s.Path("lists/cmd.lst"));
   GiveBoardToNobody(b.s);
   install::Outcome out = RunOn(b.Env());
   EXPECT_EQ(out.status, 0) << out.final_text;
-  EXPECT_EQ(b.s.Read("lists/cmd.lst"), CMD_LST + RECORD);
+  EXPECT_EQ(b.s.Read("lists/cmd.lst"), kCmdLst + kRecord);
   EXPECT_TRUE(fs::is_symlink(b.s.root() / "c/PCB/CMD.LST"));
 }
 
@@ -230,13 +230,13 @@ TEST(HostileBoard, AListNamedLikeItsBackup) {
       {"DLPATH.BAK",
        [](BoardTree &b) {
          b.s.Write("c/PCB/CNAME.@@@", ConferenceFile("C:\\PCB\\DLPATH.BAK"));
-         b.s.Write("c/PCB/DLPATH.BAK", DLPATH_LST);
+         b.s.Write("c/PCB/DLPATH.BAK", kDlpathLst);
        },
        "C:\\PCB\\DLPATH.BAK", "C:\\PCB\\DLPATH.BAK"},
       {"another letter case",
        [](BoardTree &b) {
          b.s.Write("c/PCB/CNAME.@@@", ConferenceFile("C:\\PCB\\dlpath.bak"));
-         b.s.Write("c/PCB/dlpath.bak", DLPATH_LST);
+         b.s.Write("c/PCB/dlpath.bak", kDlpathLst);
        },
        "C:\\PCB\\dlpath.bak", "C:\\PCB\\dlpath.BAK"},
       {"a hard link under the backup's name",
@@ -258,10 +258,10 @@ TEST(HostileBoard, AListNamedLikeItsBackup) {
     for (const auto &e : fs::directory_iterator(b.s.root() / "c/PCB")) {
       std::string name = e.path().filename().string();
       if (name == "DLPATH.BAK" || name == "dlpath.bak" || name == "DLPATH.LST") {
-        EXPECT_EQ(b.s.Read("c/PCB/" + name), DLPATH_LST) << c.what << " " << name;
+        EXPECT_EQ(b.s.Read("c/PCB/" + name), kDlpathLst) << c.what << " " << name;
       }
     }
-    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST) << c.what;
+    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst) << c.what;
   }
 }
 
@@ -326,10 +326,10 @@ TEST(HostileBoard, FifosDevicesAndHugeFilesForEachBoardFile) {
             << f.rel << " " << kind;
       EXPECT_EQ(out.changes, "Nothing was changed.\r\n\n") << f.rel << " " << kind;
       if (std::string(f.rel) != "c/PCB/DLPATH.LST") {
-        EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_LST);
+        EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathLst);
       }
       if (std::string(f.rel) != "c/PCB/CMD.LST") {
-        EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST);
+        EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst);
       }
       EXPECT_FALSE(b.s.Exists("c/PCB/DLPATH.BAK"));
     }
@@ -341,7 +341,7 @@ TEST(HostileBoard, FifosDevicesAndHugeFilesForEachBoardFile) {
 TEST(HostileBoard, LinkedListInAFolderThatCannotBeWritten) {
   if (!CanRunAsRoot()) GTEST_SKIP() << "needs root and the user nobody";
   BoardTree b;
-  b.s.Write("lists/real.lst", DLPATH_LST);
+  b.s.Write("lists/real.lst", kDlpathLst);
   fs::remove(b.s.root() / "c/PCB/DLPATH.LST");
   fs::create_symlink(b.s.Path("lists/real.lst"), b.s.root() / "c/PCB/DLPATH.LST");
   MakeTavrinFolders(b.s);
@@ -372,9 +372,9 @@ TEST(HostileBoard, LinkedListInAFolderThatCannotBeWritten) {
                               "C:\\PCB\\DLPATH.LST\r\n  tried " +
                               b.s.Path("lists") + ": Permission denied\r\n\n") +
                         "Nothing was changed.\r\n\n");
-  EXPECT_EQ(b.s.Read("lists/real.lst"), DLPATH_LST);
+  EXPECT_EQ(b.s.Read("lists/real.lst"), kDlpathLst);
   EXPECT_FALSE(b.s.Exists("c/PCB/DLPATH.BAK"));
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst);
   fs::permissions(b.s.root() / "lists", fs::perms(0755));
 }
 
@@ -423,8 +423,8 @@ TEST(TwoInstalls, TheSecondFindsWhatTheFirstAddedAtItsQuestion) {
                                     "again:\r\n"
                                     "  A command that runs C:\\DOORS\\TAVRIN.PPE in "
                                     "C:\\PCB\\CMD.LST\r\n\r\n"));
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD);
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst + kRecord);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathNew);
 }
 
 // The download list: run B installs between run A's check of the board and
@@ -447,7 +447,7 @@ TEST(TwoInstalls, TheSecondFindsTheEntryTheFirstAddedAfterItsCheck) {
   ASSERT_FALSE(install::UpdateDownloadList(env.drives, st));
   EXPECT_FALSE(st.download_added);
   EXPECT_TRUE(st.download_found_later);
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathNew);
   EXPECT_EQ(install::FoundLater(st),
             "Another run added these meanwhile; Vanstow did not add them again:\r\n"
             "  C:\\DOORS\\DOWNLOAD\\ in C:\\PCB\\DLPATH.LST\r\n\r\n");
@@ -487,9 +487,9 @@ TEST(TwoInstalls, TheSecondIsRefusedWhileTheFirstReplacesTheList) {
                                     b.s.Path("c/PCB/DLPATH.LST") + ": Permission denied\r\n\n"));
   EXPECT_EQ(inner.changes, "Nothing was changed.\r\n\n");
   EXPECT_EQ(outer.status, 0) << outer.final_text;
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathNew);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), kDlpathLst);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst + kRecord);
 }
 
 // The real program in two terminals at once, on a board of nobody's: both
@@ -560,8 +560,8 @@ TEST(TwoInstalls, TwoTerminalsAtOnce) {
                                       "Another run added these meanwhile; Vanstow did not add them again:",
                                       "  A command that runs C:\\DOORS\\TAVRIN.PPE in C:\\PCB\\CMD.LST", "",
                                       "[status 0]"}));
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD);
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst + kRecord);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathNew);
 
   tmux.Start("fifo", command(fifo), 80, 25);
   tmux.WaitFor("fifo", "Path/filename to a valid PCBOARD.DAT");
@@ -570,7 +570,7 @@ TEST(TwoInstalls, TwoTerminalsAtOnce) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "[status 1]");
   EXPECT_NE(tmux.Capture("fifo").find("is not an ordinary file:"), std::string::npos);
-  EXPECT_EQ(fifo.s.Read("c/PCB/DLPATH.LST"), DLPATH_LST);
+  EXPECT_EQ(fifo.s.Read("c/PCB/DLPATH.LST"), kDlpathLst);
 }
 
 }  // namespace

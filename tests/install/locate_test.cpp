@@ -147,7 +147,7 @@ TEST(ProductFiles, TheLastMissingOneIsReported) {
     EXPECT_EQ(install::MissingProductFile(drives, "C:\\DOORS\\"), c.reported) << testing::PrintToString(c.present);
   }
   EXPECT_STREQ(install::ProductFileMessage(2), "Error!  Could not find INSTALL.EXE\r\n\n");
-  for (int n = 1; n <= install::PRODUCT_FILES; ++n)
+  for (int n = 1; n <= install::kProductFiles; ++n)
     if (n != 2) {
       EXPECT_EQ(install::ProductFileMessage(n), "Error!  Could not find " + std::string(all[n - 1]) + "\r\n\n");
     }

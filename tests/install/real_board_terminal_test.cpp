@@ -16,9 +16,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_install::CMD_LST;
+using testing_install::kCmdLst;
 using testing_install::CommandRecord;
-using testing_install::SETUP_DLPATH;
+using testing_install::kSetupDlpath;
 using testing_install::SetupBoard;
 using support::HaveTmux;
 using support::Tmux;
@@ -85,8 +85,8 @@ TEST(RealBoardTerminal, RelativePathBoard) {
     EXPECT_EQ(b.s.Read("c/pcb/gen/dlpath.lst"),
               "C:\\PCB\\UPLOAD\\\r\n" + c.prefix + "DOWNLOAD\\\r\n%C:\\PCB\\INDEX\\CONF0.IDX\r\n")
         << c.what;
-    EXPECT_EQ(b.s.Read("c/pcb/gen/DLPATH.BAK"), SETUP_DLPATH) << c.what;
-    EXPECT_EQ(b.s.Read("c/pcb/gen/cmd.lst"), CMD_LST + CommandRecord("SPLIT", c.prefix + "TAVRIN.PPE")) << c.what;
+    EXPECT_EQ(b.s.Read("c/pcb/gen/DLPATH.BAK"), kSetupDlpath) << c.what;
+    EXPECT_EQ(b.s.Read("c/pcb/gen/cmd.lst"), kCmdLst + CommandRecord("SPLIT", c.prefix + "TAVRIN.PPE")) << c.what;
   }
 }
 

@@ -18,11 +18,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_install::CMD_LST;
+using testing_install::kCmdLst;
 using testing_install::CommandRecord;
 using testing_install::PcboardDat;
 using testing_install::Scratch;
-using testing_install::SETUP_DLPATH;
+using testing_install::kSetupDlpath;
 using testing_install::SetupBoard;
 
 std::string Final(const std::string& message) { return "\nTavrin Install 1.10\r\n" + message; }
@@ -48,8 +48,8 @@ std::string ListWith(const std::string& prefix) {
 
 // The board as it was: nothing of its files changed.
 void ExpectUnchanged(const SetupBoard& b, const std::string& what) {
-  EXPECT_EQ(b.s.Read("c/pcb/gen/dlpath.lst"), SETUP_DLPATH) << what;
-  EXPECT_EQ(b.s.Read("c/pcb/gen/cmd.lst"), CMD_LST) << what;
+  EXPECT_EQ(b.s.Read("c/pcb/gen/dlpath.lst"), kSetupDlpath) << what;
+  EXPECT_EQ(b.s.Read("c/pcb/gen/cmd.lst"), kCmdLst) << what;
   EXPECT_FALSE(b.s.Exists("c/pcb/gen/DLPATH.BAK")) << what;
 }
 
@@ -96,8 +96,8 @@ TEST(RealBoard, RelativePathsFoundWhereTheBoardFindsThem) {
                                       "  " + c.prefix + "DOWNLOAD\\ added to ..\\GEN\\DLPATH.LST\r\n\r\n"))
         << c.what;
     EXPECT_EQ(b.s.Read("c/pcb/gen/dlpath.lst"), ListWith(c.prefix)) << c.what;
-    EXPECT_EQ(b.s.Read("c/pcb/gen/DLPATH.BAK"), SETUP_DLPATH) << c.what;
-    EXPECT_EQ(b.s.Read("c/pcb/gen/cmd.lst"), CMD_LST + CommandRecord("SPLIT", c.prefix + "TAVRIN.PPE")) << c.what;
+    EXPECT_EQ(b.s.Read("c/pcb/gen/DLPATH.BAK"), kSetupDlpath) << c.what;
+    EXPECT_EQ(b.s.Read("c/pcb/gen/cmd.lst"), kCmdLst + CommandRecord("SPLIT", c.prefix + "TAVRIN.PPE")) << c.what;
     // The lists keep their host names; nothing is made under the board's
     // spelling beside them.
     EXPECT_FALSE(b.s.Exists("c/pcb/gen/DLPATH.LST")) << c.what;
@@ -159,7 +159,7 @@ TEST(RealBoard, RefusedBeforeAnyChange) {
        "  node folder C:\\PCB\\NODE1, found below C:\\PCB\r\n"
        "  Setting PCBDIR to the board's node folder (PCBDIR=C:\\PCB\\NODE1) lets vanstow find it\r\n\n"},
       {"command list not whole records", "..\\GEN\\CMD.LST",
-       [](SetupBoard& b, install::InstallEnv&) { b.s.Write("c/pcb/gen/cmd.lst", CMD_LST + "xx"); },
+       [](SetupBoard& b, install::InstallEnv&) { b.s.Write("c/pcb/gen/cmd.lst", kCmdLst + "xx"); },
        "Error!  ..\\GEN\\CMD.LST is not a whole number of 64-byte records; nothing was added\r\n\n"},
       {"command list a folder", "..\\GEN", [](SetupBoard&, install::InstallEnv&) {},
        "Error!  Could not open ..\\GEN\r\n  tried $C/pcb/gen: Is a directory\r\n\n"},
@@ -269,7 +269,7 @@ TEST(RealBoard, InstallFolderThroughALink) {
     } else {
       EXPECT_EQ(out.status, 0) << c.what << "\n" << out.final_text;
       EXPECT_EQ(b.s.Read("c/pcb/gen/dlpath.lst"), ListWith(c.prefix)) << c.what;
-      EXPECT_EQ(b.s.Read("c/pcb/gen/cmd.lst"), CMD_LST + CommandRecord("SPLIT", c.prefix + "TAVRIN.PPE")) << c.what;
+      EXPECT_EQ(b.s.Read("c/pcb/gen/cmd.lst"), kCmdLst + CommandRecord("SPLIT", c.prefix + "TAVRIN.PPE")) << c.what;
     }
   }
 }
@@ -278,11 +278,11 @@ TEST(RealBoard, InstallFolderThroughALink) {
 TEST(RealBoard, DotDotStopsAtTheDrive) {
   SetupBoard b;
   b.s.Write("c/pcb/main/cnames.@@@", testing_install::ConferenceFile("C:\\..\\..\\outside\\DLPATH.LST"));
-  b.s.Write("outside/DLPATH.LST", SETUP_DLPATH);
-  b.s.Write("c/outside/dlpath.lst", SETUP_DLPATH);
+  b.s.Write("outside/DLPATH.LST", kSetupDlpath);
+  b.s.Write("c/outside/dlpath.lst", kSetupDlpath);
   install::Outcome out = RunVanstow(b.Env("c/pcb/tavrin"));
   EXPECT_EQ(out.status, 0) << out.final_text;
-  EXPECT_EQ(b.s.Read("outside/DLPATH.LST"), SETUP_DLPATH);
+  EXPECT_EQ(b.s.Read("outside/DLPATH.LST"), kSetupDlpath);
   EXPECT_FALSE(b.s.Exists("outside/DLPATH.BAK"));
   EXPECT_EQ(b.s.Read("c/outside/dlpath.lst"), ListWith("C:\\PCB\\TAVRIN\\"));
 }
@@ -292,7 +292,7 @@ TEST(RealBoard, DotDotStopsAtTheDrive) {
 TEST(RealBoard, LinkedDownloadList) {
   SetupBoard b;
   fs::remove(b.s.root() / "c/pcb/gen/dlpath.lst");
-  b.s.Write("shared/lists/paths.lst", SETUP_DLPATH);
+  b.s.Write("shared/lists/paths.lst", kSetupDlpath);
   fs::create_symlink("../../../shared/lists/paths.lst", b.s.root() / "c/pcb/gen/dlpath.lst");
   fs::permissions(b.s.root() / "shared/lists/paths.lst", fs::perms(0604));
   install::Outcome out = RunVanstow(b.Env("c/pcb/tavrin"));
@@ -303,7 +303,7 @@ TEST(RealBoard, LinkedDownloadList) {
   EXPECT_EQ(fs::status(b.s.root() / "shared/lists/paths.lst").permissions(), fs::perms(0604));
   EXPECT_FALSE(fs::is_symlink(b.s.root() / "c/pcb/gen/DLPATH.BAK"));
   EXPECT_TRUE(fs::is_regular_file(b.s.root() / "c/pcb/gen/DLPATH.BAK"));
-  EXPECT_EQ(b.s.Read("c/pcb/gen/DLPATH.BAK"), SETUP_DLPATH);
+  EXPECT_EQ(b.s.Read("c/pcb/gen/DLPATH.BAK"), kSetupDlpath);
   EXPECT_FALSE(b.s.Exists("shared/lists/DLPATH.$$$"));
   EXPECT_FALSE(b.s.Exists("c/pcb/gen/DLPATH.$$$"));
 
@@ -328,7 +328,7 @@ TEST(RealBoard, PcbdirWithoutADriveIsOnTheDriveOfPcboardDat) {
   install::Outcome out = RunVanstow(env);
   EXPECT_EQ(out.status, 0) << out.final_text;
   EXPECT_EQ(b.s.Read("c/pcb/gen/dlpath.lst"), ListWith("D:\\TAVRIN\\"));
-  EXPECT_EQ(b.s.Read("c/pcb/gen/cmd.lst"), CMD_LST + CommandRecord("SPLIT", "D:\\TAVRIN\\TAVRIN.PPE"));
+  EXPECT_EQ(b.s.Read("c/pcb/gen/cmd.lst"), kCmdLst + CommandRecord("SPLIT", "D:\\TAVRIN\\TAVRIN.PPE"));
 }
 
 // The changes the platform layer made, in order.
@@ -339,7 +339,7 @@ void Record(plat::Change what) { g_changes.push_back(what); }
 TEST(RealBoard, NewListSyncedBeforeItReplacesTheOld) {
   for (bool linked : {false, true}) {
     Scratch s;
-    s.Write("c/PCB/real.lst", SETUP_DLPATH);
+    s.Write("c/PCB/real.lst", kSetupDlpath);
     if (linked)
       fs::create_symlink(s.root() / "c/PCB/real.lst", s.root() / "c/PCB/DLPATH.LST");
     else
@@ -372,18 +372,18 @@ TEST(RealBoard, NewListSyncedBeforeItReplacesTheOld) {
 // to the owner of the folder it is made in.
 TEST(RealBoard, OwnershipKeptWhenRunAsRoot) {
   if (geteuid() != 0) GTEST_SKIP() << "not root: the ownership of a board owned by another user cannot be set up";
-  constexpr uid_t BOARD_UID = 4321;
-  constexpr gid_t BOARD_GID = 8765;
+  constexpr uid_t kBoardUid = 4321;
+  constexpr gid_t kBoardGid = 8765;
   for (bool linked : {false, true}) {
     SetupBoard b;
     if (linked) {
       fs::remove(b.s.root() / "c/pcb/gen/dlpath.lst");
-      b.s.Write("c/pcb/lists/paths.lst", SETUP_DLPATH);
+      b.s.Write("c/pcb/lists/paths.lst", kSetupDlpath);
       fs::create_symlink("../lists/paths.lst", b.s.root() / "c/pcb/gen/dlpath.lst");
     }
     for (const auto& entry : fs::recursive_directory_iterator(b.s.root() / "c"))
-      ASSERT_EQ(lchown(entry.path().c_str(), BOARD_UID, BOARD_GID), 0);
-    ASSERT_EQ(chown((b.s.root() / "c").c_str(), BOARD_UID, BOARD_GID), 0);
+      ASSERT_EQ(lchown(entry.path().c_str(), kBoardUid, kBoardGid), 0);
+    ASSERT_EQ(chown((b.s.root() / "c").c_str(), kBoardUid, kBoardGid), 0);
     std::string list = linked ? "c/pcb/lists/paths.lst" : "c/pcb/gen/dlpath.lst";
     fs::permissions(b.s.root() / list, fs::perms(0660));
 
@@ -400,8 +400,8 @@ TEST(RealBoard, OwnershipKeptWhenRunAsRoot) {
     for (const auto& e : expects) {
       struct stat st {};
       ASSERT_EQ(stat(b.s.Path(e.rel).c_str(), &st), 0) << e.rel;
-      EXPECT_EQ(st.st_uid, BOARD_UID) << e.rel << " linked " << linked;
-      EXPECT_EQ(st.st_gid, BOARD_GID) << e.rel << " linked " << linked;
+      EXPECT_EQ(st.st_uid, kBoardUid) << e.rel << " linked " << linked;
+      EXPECT_EQ(st.st_gid, kBoardGid) << e.rel << " linked " << linked;
       if (e.mode != 0) {
         EXPECT_EQ(st.st_mode & 07777, e.mode) << e.rel << " linked " << linked;
       }

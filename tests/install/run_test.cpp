@@ -15,10 +15,10 @@
 namespace {
 
 using testing_install::BoardTree;
-using testing_install::CMD_LST;
+using testing_install::kCmdLst;
 using testing_install::CommandRecord;
-using testing_install::DLPATH_LST;
-using testing_install::DLPATH_NEW;
+using testing_install::kDlpathLst;
+using testing_install::kDlpathNew;
 
 constexpr int ENTER = 13, ESC = 27;
 
@@ -55,7 +55,7 @@ struct Session {
 
 std::string Final(const std::string& message) { return "\nTavrin Install 1.10\r\n" + message; }
 
-const std::string SUMMARY_BOTH = Final(
+const std::string kSummaryBoth = Final(
     "Installation complete\r\n\n"
     "Vanstow made the following change(s) to your PCBoard setup:\r\n"
     "  Command SPLIT added to C:\\PCB\\CMD.LST\r\n"
@@ -68,11 +68,11 @@ TEST(Run, FreshInstallThenASecondRunThatChangesNothing) {
   // Prompt: Enter on the drive scan's candidate; Y; SPLIT; a key to leave.
   Session first(b.Env(), {ENTER, ENTER, ENTER, 'x'});
   EXPECT_EQ(first.outcome.status, 0);
-  EXPECT_EQ(first.outcome.final_text, SUMMARY_BOTH);
+  EXPECT_EQ(first.outcome.final_text, kSummaryBoth);
   EXPECT_EQ(first.screen.keys_left(), 0u);
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE"));
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathNew);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), kDlpathLst);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE"));
   EXPECT_TRUE(std::filesystem::is_directory(b.s.root() / "c/DOORS/DOWNLOAD"));
   EXPECT_TRUE(std::filesystem::is_regular_file(b.s.root() / "c/DOORS/userdata"));
   EXPECT_FALSE(b.s.Exists("c/DOORS/USERDATA"));
@@ -91,9 +91,9 @@ TEST(Run, FreshInstallThenASecondRunThatChangesNothing) {
   EXPECT_EQ(second.outcome.status, 0);
   EXPECT_EQ(second.outcome.final_text, Final("Installation complete\r\n\n"));
   EXPECT_EQ(second.screen.keys_left(), 0u);
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE"));
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathNew);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), kDlpathLst);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE"));
   ASSERT_EQ(second.screen.screens().size(), 2u);
   EXPECT_TRUE(Shows(second.screen.screens()[1], "second_run_checked.golden"));
 }
@@ -116,7 +116,7 @@ TEST(Run, WrongPathAtThePromptThenARightOne) {
   EXPECT_EQ(run.outcome.final_text, Final("Installation complete\r\n\n"
                                           "Vanstow made the following change(s) to your PCBoard setup:\r\n"
                                           "  C:\\DOORS\\DOWNLOAD\\ added to C:\\PCB\\DLPATH.LST\r\n\r\n"));
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst);
 }
 
 // A candidate longer than the 60-column field is not offered in it: the
@@ -172,9 +172,9 @@ TEST(Run, Answers) {
     BoardTree b;
     Session run(b.Env(), std::vector<int>{ENTER} + c.keys);
     EXPECT_EQ(run.outcome.status, c.status) << c.what;
-    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + c.appended) << c.what;
+    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst + c.appended) << c.what;
     // The download list was handled before the question, and stays so.
-    EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW) << c.what;
+    EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathNew) << c.what;
     if (c.status == 1) {
       EXPECT_EQ(run.outcome.final_text, Final("Installation aborted\r\n\n")) << c.what;
     }
@@ -192,7 +192,7 @@ TEST(Run, UnusableCommandNameIsAskedForAgain) {
   ASSERT_EQ(run.screen.screens().size(), 8u);
   EXPECT_TRUE(Shows(run.screen.screens()[4], "unusable_name_asked_again.golden"));
   EXPECT_TRUE(Shows(run.screen.screens()[7], "unusable_name_then_go.golden"));
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + CommandRecord("GO", "C:\\DOORS\\TAVRIN.PPE"));
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst + CommandRecord("GO", "C:\\DOORS\\TAVRIN.PPE"));
   EXPECT_NE(run.outcome.final_text.find("  Command GO added to C:\\PCB\\CMD.LST\r\n"), std::string::npos);
 }
 
@@ -321,7 +321,7 @@ TEST(Run, InstallFolderIsWhereTheProductFilesAre) {
                       ": missing TAVRIN.EXE, TAVRIN.PPE, MENDRIX.EXE, PEEKROW.EXE\r\n  looked in C:\\TAVRIN"
                       ": missing TAVRIN.EXE, VANSTOW.EXE, TAVRIN.PPE, MENDRIX.EXE, PEEKROW.EXE\r\n\n"));
       EXPECT_EQ(run.outcome.changes, "Nothing was changed.\r\n\n");
-      EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_LST);
+      EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathLst);
     } else {
       EXPECT_EQ(run.outcome.status, 0);
       std::string ppe = std::string(c.made_in) == "c/TAVRIN" ? "C:\\TAVRIN\\TAVRIN.PPE" : "C:\\DOORS\\TAVRIN.PPE";

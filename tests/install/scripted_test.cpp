@@ -20,14 +20,14 @@ namespace {
 namespace fs = std::filesystem;
 using support::RunResult;
 using testing_install::BoardTree;
-using testing_install::CMD_LST;
+using testing_install::kCmdLst;
 using testing_install::CommandRecord;
 using testing_install::ConferenceFile;
-using testing_install::DLPATH_LST;
-using testing_install::DLPATH_NEW;
+using testing_install::kDlpathLst;
+using testing_install::kDlpathNew;
 using testing_install::PcboardDat;
 using testing_install::Scratch;
-using testing_install::SETUP_DLPATH;
+using testing_install::kSetupDlpath;
 using testing_install::SetupBoard;
 
 // A board for a scripted run: the scratch tree, where the program lies and
@@ -72,7 +72,7 @@ struct HostBoard {
     s.Write("pcb/CNAME.@@@", ConferenceFile(s.Path("pcb/DLPATH.LST")));
     list_before = s.Path("pcb/UPLOAD") + "/\r\n%" + s.Path("pcb/MORE.LST") + "\r\n";
     s.Write("pcb/DLPATH.LST", list_before);
-    s.Write("pcb/CMD.LST", CMD_LST);
+    s.Write("pcb/CMD.LST", kCmdLst);
     for (const char* name : {"TAVRIN.EXE", "vanstow", "TAVRIN.PPE", "mendrix", "peekrow"})
       s.Write(std::string("doors/") + name, "");
     s.Write("bin/PKZIP.EXE", "");
@@ -123,7 +123,7 @@ TEST(Scripted, InstallMakesTheChangesOfTheScreenRun) {
                        "\n");
   for (const char* file : {"c/PCB/DLPATH.LST", "c/PCB/DLPATH.BAK", "c/PCB/CMD.LST"})
     EXPECT_EQ(script_board.s.Read(file), screen_board.s.Read(file)) << file;
-  EXPECT_EQ(script_board.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
+  EXPECT_EQ(script_board.s.Read("c/PCB/DLPATH.LST"), kDlpathNew);
   for (const char* folder : {"c/DOORS/USERDATA", "c/DOORS/DOWNLOAD"})
     EXPECT_TRUE(fs::is_directory(script_board.s.root() / folder)) << folder;
 
@@ -138,7 +138,7 @@ TEST(Scripted, InstallMakesTheChangesOfTheScreenRun) {
                        "Checking CMD.LST              OK\n"
                        "\nTavrin Install 1.10\nInstallation complete\n\n");
   EXPECT_EQ(script_board.s.Read("c/PCB/CMD.LST"), screen_board.s.Read("c/PCB/CMD.LST"));
-  EXPECT_EQ(script_board.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
+  EXPECT_EQ(script_board.s.Read("c/PCB/DLPATH.BAK"), kDlpathLst);
 }
 
 // PCBOARD.DAT from the operand, from PCBDAT, or found; the command under
@@ -165,9 +165,9 @@ TEST(Scripted, BoardsAndCommands) {
       EXPECT_EQ(r.status, 0) << r.out << r.err;
       const std::string lines = InstallLines("C:\\PCB\\PCBOARD.DAT", c.answer, c.name);
       EXPECT_EQ(r.out.substr(0, lines.size()), lines);
-      EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
+      EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathNew);
       EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"),
-                CMD_LST + (c.name.empty() ? "" : CommandRecord(c.name, "C:\\DOORS\\TAVRIN.PPE")));
+                kCmdLst + (c.name.empty() ? "" : CommandRecord(c.name, "C:\\DOORS\\TAVRIN.PPE")));
       const std::string command_line = "  Command " + c.name + " added to C:\\PCB\\CMD.LST\n";
       EXPECT_EQ(r.out.find(command_line) != std::string::npos, !c.name.empty()) << r.out;
     }
@@ -185,7 +185,7 @@ TEST(Scripted, BoardsAndCommands) {
       EXPECT_EQ(b.s.Read("c/pcb/gen/dlpath.lst"),
                 "C:\\PCB\\UPLOAD\\\r\nC:\\PCB\\TAVRIN\\DOWNLOAD\\\r\n%C:\\PCB\\INDEX\\CONF0.IDX\r\n");
       EXPECT_EQ(b.s.Read("c/pcb/gen/cmd.lst"),
-                CMD_LST + (c.name.empty() ? "" : CommandRecord(c.name, "C:\\PCB\\TAVRIN\\TAVRIN.PPE")));
+                kCmdLst + (c.name.empty() ? "" : CommandRecord(c.name, "C:\\PCB\\TAVRIN\\TAVRIN.PPE")));
     }
     {
       SCOPED_TRACE("host form, PCBDAT");
@@ -197,7 +197,7 @@ TEST(Scripted, BoardsAndCommands) {
       EXPECT_EQ(b.s.Read("pcb/DLPATH.LST"), b.s.Path("pcb/UPLOAD") + "/\r\n" + b.s.Path("doors/DOWNLOAD") + "/\r\n%" +
                                                 b.s.Path("pcb/MORE.LST") + "\r\n");
       EXPECT_EQ(b.s.Read("pcb/CMD.LST"),
-                CMD_LST + (c.name.empty() ? "" : CommandRecord(c.name, b.s.Path("doors/TAVRIN.PPE"))));
+                kCmdLst + (c.name.empty() ? "" : CommandRecord(c.name, b.s.Path("doors/TAVRIN.PPE"))));
     }
   }
 }
@@ -226,7 +226,7 @@ TEST(Scripted, Failures) {
        "  looked in $ROOT/work\n  looked in $ROOT/bin\n\n"
        "Nothing was changed.\n\n"},
       {"a command list of a broken record",
-       [](BoardTree& b, Scripted&) { b.s.Write("c/PCB/CMD.LST", CMD_LST + "xx"); }, {"-y", "--no-command"},
+       [](BoardTree& b, Scripted&) { b.s.Write("c/PCB/CMD.LST", kCmdLst + "xx"); }, {"-y", "--no-command"},
        "Checking CNAME.@@@            OK\n"
        "Checking DLPATH.LST           failed\n"
        "\nTavrin Install 1.10\n"
@@ -246,7 +246,7 @@ TEST(Scripted, Failures) {
       tail.replace(at, 5, b.s.root().string());
     ASSERT_GE(r.out.size(), tail.size()) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
-    EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_LST);
+    EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathLst);
     EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), cmd_before);
     EXPECT_FALSE(b.s.Exists("c/PCB/DLPATH.BAK"));
   }
@@ -302,7 +302,7 @@ TEST(Scripted, RemoveGivesTheBoardBack) {
     SCOPED_TRACE("DOS form");
     BoardTree b;
     std::string out;
-    round_trip(DosBoard(b), DLPATH_LST, CMD_LST, "c/DOORS", out);
+    round_trip(DosBoard(b), kDlpathLst, kCmdLst, "c/DOORS", out);
     EXPECT_EQ(out, "Scanning your system....\n"
                    "Path/filename to a valid PCBOARD.DAT : C:\\PCB\\PCBOARD.DAT\n"
                    "Checking PCBOARD.DAT          OK\n"
@@ -331,13 +331,13 @@ TEST(Scripted, RemoveGivesTheBoardBack) {
     SCOPED_TRACE("relative paths");
     SetupBoard b;
     std::string out;
-    round_trip(SetupBoardRun(b), SETUP_DLPATH, CMD_LST, "c/pcb/tavrin", out);
+    round_trip(SetupBoardRun(b), kSetupDlpath, kCmdLst, "c/pcb/tavrin", out);
   }
   {
     SCOPED_TRACE("host form");
     HostBoard b;
     std::string out;
-    round_trip(b.Run(), b.list_before, CMD_LST, "doors", out);
+    round_trip(b.Run(), b.list_before, kCmdLst, "doors", out);
   }
 }
 
@@ -357,8 +357,8 @@ TEST(Scripted, RemovalKeepsAFolderThatHoldsSomething) {
   EXPECT_EQ(r.out.find("Folder C:\\DOORS\\DOWNLOAD removed"), std::string::npos) << r.out;
   EXPECT_EQ(b.s.Read("c/DOORS/DOWNLOAD/BIG.ZIP"), "a file being offered");
   EXPECT_FALSE(b.s.Exists("c/DOORS/USERDATA"));
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_LST);
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathLst);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst);
 
   RunResult again = run.Run({"--yes", "--remove"});
   EXPECT_EQ(again.status, 0);
@@ -374,20 +374,20 @@ TEST(Scripted, RemovalTakesEveryRecordOfThisFolderOnly) {
   BoardTree b;
   const std::string other = CommandRecord("ELSE", "C:\\ELSEWHERE\\TAVRIN.PPE");
   const std::string end = CommandRecord("BYE", "C:\\PCB\\BYE.PPE");
-  b.s.Write("c/PCB/CMD.LST", CMD_LST + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE") + other +
+  b.s.Write("c/PCB/CMD.LST", kCmdLst + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE") + other +
                                  CommandRecord("GET", "\\doors\\tavrin.ppe") + end);
   const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
   fs::permissions(b.s.root() / "c/PCB/CMD.LST", mode);
   RunResult r = DosBoard(b).Run({"--remove", "--yes"});
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + other + end);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst + other + end);
   EXPECT_EQ(fs::status(b.s.root() / "c/PCB/CMD.LST").permissions(), mode);
   EXPECT_NE(r.out.find("  Command SPLIT removed from C:\\PCB\\CMD.LST\n"
                        "  Command GET removed from C:\\PCB\\CMD.LST\n"
                        "  The old list is kept as C:\\PCB\\CMD.BAK\n"),
             std::string::npos)
       << r.out;
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_LST);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathLst);
   EXPECT_FALSE(b.s.Exists("c/PCB/DLPATH.BAK"));
 }
 
@@ -406,8 +406,8 @@ TEST(Scripted, RemovalThatCannotFinishChangesNothing) {
                            "Nothing was changed.\n\n";
   ASSERT_GE(r.out.size(), tail.size()) << r.out;
   EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathNew);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), kDlpathLst);
   EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), cmd_broken);
   EXPECT_TRUE(fs::is_directory(b.s.root() / "c/DOORS/USERDATA"));
 }

@@ -20,12 +20,12 @@ namespace {
 
 using plat::ShareMode;
 using testing_install::BoardTree;
-using testing_install::CMD_LST;
+using testing_install::kCmdLst;
 using testing_install::CommandRecord;
-using testing_install::DLPATH_LST;
-using testing_install::DLPATH_NEW;
+using testing_install::kDlpathLst;
+using testing_install::kDlpathNew;
 
-const std::string RECORD = CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE");
+const std::string kRecord = CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE");
 
 std::string Final(const std::string& message) { return "\nTavrin Install 1.10\r\n" + message; }
 
@@ -140,23 +140,23 @@ TEST(SharedBoard, TheInstallerAgainstABoardHoldingItsFiles) {
     std::string final_text = c.final_text;
     if (auto at = final_text.find("$C"); at != std::string::npos) final_text.replace(at, 2, b.s.Path("c"));
     EXPECT_EQ(out.final_text, final_text) << c.what;
-    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST) << c.what;
+    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst) << c.what;
     if (c.dlpath_after.empty()) {
-      EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_LST) << c.what;
+      EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathLst) << c.what;
       EXPECT_FALSE(b.s.Exists("c/PCB/DLPATH.BAK")) << c.what;
     } else {
       EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), c.dlpath_after) << c.what;
-      EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST) << c.what;
+      EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), kDlpathLst) << c.what;
     }
 
     // What the board had open it read whole: the old lists.
-    EXPECT_EQ(board.Release(2), (std::vector<std::string>{DLPATH_LST, CMD_LST})) << c.what;
+    EXPECT_EQ(board.Release(2), (std::vector<std::string>{kDlpathLst, kCmdLst})) << c.what;
 
     // Once the board lets go, a run ends the installation.
     install::Outcome again = RunOn(b);
     EXPECT_EQ(again.status, 0) << c.what;
-    EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW) << c.what;
-    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD) << c.what;
+    EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathNew) << c.what;
+    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst + kRecord) << c.what;
   }
 }
 
@@ -168,10 +168,10 @@ TEST(SharedBoard, ReadingNodesDoNotStopTheRewrite) {
   ASSERT_TRUE(board.holding());
   install::Outcome out = RunOn(b);
   EXPECT_EQ(out.status, 0);
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD);
-  EXPECT_EQ(board.Release(1), (std::vector<std::string>{DLPATH_LST}));
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathNew);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), kDlpathLst);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst + kRecord);
+  EXPECT_EQ(board.Release(1), (std::vector<std::string>{kDlpathLst}));
 }
 
 // A removal rewrites the command list whole under the same hold as the
@@ -179,8 +179,8 @@ TEST(SharedBoard, ReadingNodesDoNotStopTheRewrite) {
 // download list or a folder is touched; once they let go, it goes through.
 TEST(SharedBoard, RemovalWaitsForTheCommandListToItself) {
   BoardTree b;
-  b.s.Write("c/PCB/DLPATH.LST", DLPATH_NEW);
-  b.s.Write("c/PCB/CMD.LST", CMD_LST + RECORD);
+  b.s.Write("c/PCB/DLPATH.LST", kDlpathNew);
+  b.s.Write("c/PCB/CMD.LST", kCmdLst + kRecord);
   std::filesystem::create_directories(b.s.root() / "c/DOORS/DOWNLOAD");
   auto remove = [&b] {
     // Enter at the PCBOARD.DAT prompt, Y to the question, a key to leave.
@@ -196,16 +196,16 @@ TEST(SharedBoard, RemovalWaitsForTheCommandListToItself) {
   EXPECT_EQ(out.final_text, Final("Error!  Could not open C:\\PCB\\CMD.LST for output\r\n  tried " +
                                   b.s.Path("c/PCB/CMD.LST") + ": Permission denied\r\n\n"));
   EXPECT_EQ(out.changes, "Nothing was changed.\r\n\n");
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathNew);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst + kRecord);
   EXPECT_FALSE(b.s.Exists("c/PCB/DLPATH.BAK"));
   EXPECT_TRUE(b.s.Exists("c/DOORS/DOWNLOAD"));
-  EXPECT_EQ(board.Release(1), (std::vector<std::string>{CMD_LST + RECORD}));
+  EXPECT_EQ(board.Release(1), (std::vector<std::string>{kCmdLst + kRecord}));
 
   install::Outcome again = remove();
   EXPECT_EQ(again.status, 0) << again.final_text;
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_LST);
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathLst);
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst);
   EXPECT_FALSE(b.s.Exists("c/DOORS/DOWNLOAD"));
 }
 

@@ -26,14 +26,14 @@
 namespace {
 
 using testing_install::BoardTree;
-using testing_install::CMD_LST;
+using testing_install::kCmdLst;
 using testing_install::CommandRecord;
-using testing_install::DLPATH_LST;
-using testing_install::DLPATH_NEW;
+using testing_install::kDlpathLst;
+using testing_install::kDlpathNew;
 
-const std::string RECORD = CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE");
+const std::string kRecord = CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE");
 // Enter on the PCBOARD.DAT prompt, Y, SPLIT, a key to leave the summary.
-const std::string KEYS = "\r\r\rx";
+const std::string kKeys = "\r\r\rx";
 
 int g_stop_at = 0;
 int g_changes = 0;
@@ -64,7 +64,7 @@ Ending InChild(const std::function<void()>& setup, const std::function<int()>& w
 }
 
 int RunInstaller(const BoardTree& b) {
-  screen::MemoryScreen keys(KEYS);
+  screen::MemoryScreen keys(kKeys);
   screen::Console con(keys);
   return install::RunInstaller(con, b.Env()).status;
 }
@@ -89,20 +89,20 @@ ListState CheckBoard(const BoardTree& b, const std::string& what) {
   std::string backup = b.s.Read("c/PCB/DLPATH.BAK");
   std::string cmd = b.s.Read("c/PCB/CMD.LST");
   EXPECT_EQ(cmd.size() % 64, 0u) << what;
-  EXPECT_TRUE(cmd == CMD_LST || cmd == CMD_LST + RECORD) << what << ": the command list holds something else";
+  EXPECT_TRUE(cmd == kCmdLst || cmd == kCmdLst + kRecord) << what << ": the command list holds something else";
   ListState state = ListState::Old;
-  if (has_list && list == DLPATH_LST) {
+  if (has_list && list == kDlpathLst) {
     state = ListState::Old;
-  } else if (!has_list && backup == DLPATH_LST) {
+  } else if (!has_list && backup == kDlpathLst) {
     state = ListState::InBackup;
-  } else if (has_list && list == DLPATH_NEW && backup == DLPATH_LST) {
+  } else if (has_list && list == kDlpathNew && backup == kDlpathLst) {
     state = ListState::New;
   } else {
     ADD_FAILURE() << what << ": the download list is neither old nor new: \"" << list << "\", backup \"" << backup
                   << "\"";
   }
   // The steps run in order: a record is only ever added after the rewrite.
-  if (cmd != CMD_LST) {
+  if (cmd != kCmdLst) {
     EXPECT_EQ(state, ListState::New) << what;
   }
   return state;
@@ -115,8 +115,8 @@ void RecoverAndRerun(const BoardTree& b, const std::string& what) {
   if (!b.s.Exists("c/PCB/DLPATH.LST"))
     std::filesystem::rename(b.s.root() / "c/PCB/DLPATH.BAK", b.s.root() / "c/PCB/DLPATH.LST");
   EXPECT_EQ(RunInstaller(b), 0) << what;
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW) << what;
-  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST + RECORD) << what;
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathNew) << what;
+  EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst + kRecord) << what;
 }
 
 TEST(StoppedRun, KilledBeforeEachChangeToTheDisk) {

@@ -14,10 +14,10 @@
 namespace {
 
 using testing_install::BoardTree;
-using testing_install::CMD_LST;
+using testing_install::kCmdLst;
 using testing_install::CommandRecord;
-using testing_install::DLPATH_LST;
-using testing_install::DLPATH_NEW;
+using testing_install::kDlpathLst;
+using testing_install::kDlpathNew;
 using support::HaveTmux;
 using support::Tmux;
 
@@ -120,10 +120,10 @@ TEST(Terminal, FreshInstallThenASecondRunThatChangesNothing) {
       "[status 0]",
   };
   EXPECT_EQ(final_lines, summary);
-  const std::string cmd_after = CMD_LST + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE");
+  const std::string cmd_after = kCmdLst + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE");
   EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), cmd_after);
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathNew);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), kDlpathLst);
   EXPECT_TRUE(std::filesystem::is_directory(b.s.root() / "c/DOORS/USERDATA"));
   EXPECT_TRUE(std::filesystem::is_directory(b.s.root() / "c/DOORS/DOWNLOAD"));
 
@@ -138,8 +138,8 @@ TEST(Terminal, FreshInstallThenASecondRunThatChangesNothing) {
   final_lines = FinalLines(tmux.WaitFor("second", "[status "));
   EXPECT_EQ(final_lines, (std::vector<std::string>{"", "Tavrin Install 1.10", "Installation complete", "", "[status 0]"}));
   EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), cmd_after);
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_NEW);
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), DLPATH_LST);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathNew);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.BAK"), kDlpathLst);
 }
 
 // Escape at the prompt: the abort text stays in the terminal, status 1.  In
@@ -169,7 +169,7 @@ TEST(Terminal, EscapeLeavesTheAbortText) {
   auto final_lines = FinalLines(tmux.WaitFor("esc", "[status "));
   EXPECT_EQ(final_lines, (std::vector<std::string>{"", "Tavrin Install 1.10", "Installation aborted", "",
                                                    "Nothing was changed.", "", "[status 1]"}));
-  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), DLPATH_LST);
+  EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), kDlpathLst);
 }
 
 // Ctrl+C at each question: the abort, status 1, and what the run had
@@ -216,7 +216,7 @@ TEST(Terminal, CtrlCAtEachQuestion) {
     expected.insert(expected.end(), c.changes.begin(), c.changes.end());
     expected.insert(expected.end(), {"", "[status 1]"});
     EXPECT_EQ(final_lines, expected);
-    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), CMD_LST);
+    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), kCmdLst);
   }
 }
 
@@ -255,7 +255,7 @@ TEST(Terminal, NoTerminalIsAClearError) {
 // answered N (nothing changed, status 1) and Y (the board given back).
 TEST(Terminal, RemovalAsksBeforeItChangesAnything) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed: the run in a real terminal is skipped";
-  const std::string cmd_installed = CMD_LST + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE");
+  const std::string cmd_installed = kCmdLst + CommandRecord("SPLIT", "C:\\DOORS\\TAVRIN.PPE");
   const std::vector<std::string> found = {
       "C:\\DOORS\\DOWNLOAD\\ in C:\\PCB\\DLPATH.LST",
       "Command SPLIT in C:\\PCB\\CMD.LST",
@@ -266,7 +266,7 @@ TEST(Terminal, RemovalAsksBeforeItChangesAnything) {
     SCOPED_TRACE(answer);
     const bool yes = answer[0] == 'y';
     BoardTree b;
-    b.s.Write("c/PCB/DLPATH.LST", DLPATH_NEW);
+    b.s.Write("c/PCB/DLPATH.LST", kDlpathNew);
     b.s.Write("c/PCB/CMD.LST", cmd_installed);
     std::filesystem::create_directories(b.s.root() / "c/DOORS/USERDATA");
     std::filesystem::create_directories(b.s.root() / "c/DOORS/DOWNLOAD");
@@ -311,8 +311,8 @@ TEST(Terminal, RemovalAsksBeforeItChangesAnything) {
       expected = {"", "Tavrin Install 1.10", "Removal aborted", "", "Nothing was changed.", "", "[status 1]"};
     }
     EXPECT_EQ(FinalLines(tmux.WaitFor("rm", "[status ")), expected);
-    EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), yes ? DLPATH_LST : DLPATH_NEW);
-    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), yes ? CMD_LST : cmd_installed);
+    EXPECT_EQ(b.s.Read("c/PCB/DLPATH.LST"), yes ? kDlpathLst : kDlpathNew);
+    EXPECT_EQ(b.s.Read("c/PCB/CMD.LST"), yes ? kCmdLst : cmd_installed);
     EXPECT_EQ(b.s.Exists("c/PCB/DLPATH.BAK"), yes);
     EXPECT_EQ(b.s.Exists("c/PCB/CMD.BAK"), yes);
     EXPECT_EQ(b.s.Exists("c/DOORS/USERDATA"), !yes);

@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string FOUND = "D:\\DOGS\\\r\r\n";
-const std::string NOT_FOUND = "No matches\r\n";
+const std::string kFound = "D:\\DOGS\\\r\r\n";
+const std::string kNotFound = "No matches\r\n";
 
 class ConcurrentLookups : public ::testing::Test {
  protected:
@@ -60,7 +60,7 @@ class ConcurrentLookups : public ::testing::Test {
 
 TEST_F(ConcurrentLookups, TheResultIsAlwaysOneWholeAnswer) {
   // A result left by an earlier lookup, as on a board that is running.
-  std::ofstream(Result(), std::ios::binary) << NOT_FOUND;
+  std::ofstream(Result(), std::ios::binary) << kNotFound;
   std::map<int, int> statuses;  // exit status -> runs
   std::map<std::string, int> reads;
   for (int round = 0; round < 4; ++round) {
@@ -99,12 +99,12 @@ TEST_F(ConcurrentLookups, TheResultIsAlwaysOneWholeAnswer) {
     std::ifstream in(Result(), std::ios::binary);
     std::stringstream left;
     left << in.rdbuf();
-    EXPECT_TRUE(left.str() == FOUND || left.str() == NOT_FOUND) << "round " << round << " left \"" << left.str()
+    EXPECT_TRUE(left.str() == kFound || left.str() == kNotFound) << "round " << round << " left \"" << left.str()
                                                                 << "\"";
   }
   for (const auto& [status, runs] : statuses) EXPECT_TRUE(status == 0 || status == 3) << runs << " runs ended with " << status;
   for (const auto& [text, count] : reads)
-    EXPECT_TRUE(text == FOUND || text == NOT_FOUND || text == "(held by a run)" || text == "(being replaced)")
+    EXPECT_TRUE(text == kFound || text == kNotFound || text == "(held by a run)" || text == "(being replaced)")
         << count << " reads saw \"" << text << "\"";
   // Alone, a run always gets the file.
   pid_t alone = Start("DOG.ZIP");
@@ -114,7 +114,7 @@ TEST_F(ConcurrentLookups, TheResultIsAlwaysOneWholeAnswer) {
   std::ifstream in(Result(), std::ios::binary);
   std::stringstream left;
   left << in.rdbuf();
-  EXPECT_EQ(left.str(), FOUND);
+  EXPECT_EQ(left.str(), kFound);
 }
 
 }  // namespace

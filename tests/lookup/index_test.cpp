@@ -38,7 +38,7 @@ std::string WorkedExample(bool extended = false) {
       .Name("CAT", "ZIP", 4)
       .Name("DOG", "ZIP", 5)
       .Name("README", "", 6)
-      .Name("_NOTE", "TXT", extended ? lookup::EXTENDED_NO_PATH : lookup::NO_PATH)
+      .Name("_NOTE", "TXT", extended ? lookup::kExtendedNoPath : lookup::kNoPath)
       .Path("C:\\PART1\\")
       .Path("C:\\PART2\\")
       .Path("D:\\ALPHA\\")
@@ -97,7 +97,7 @@ TEST(MakeSearchKey, FillsNameAndExtension) {
 }
 
 TEST(ParseHeader, ReadsTheLayoutThatByte127Names) {
-  std::array<unsigned char, lookup::HEADER_SIZE> bytes{};
+  std::array<unsigned char, lookup::kHeaderSize> bytes{};
   for (std::size_t i = 0; i < 127; ++i) bytes[i] = static_cast<unsigned char>(i + 1);
   // Classic: 16-bit numbers from byte 0.
   IndexHeader classic = lookup::ParseHeader(bytes);
@@ -107,7 +107,7 @@ TEST(ParseHeader, ReadsTheLayoutThatByte127Names) {
   EXPECT_EQ(classic.letters[25], 0x3635u);  // bytes 52 and 53
   // Extended, whatever the id: 32-bit numbers from byte 0.
   for (int id : {0x01, 0x45, 0x80, 0xFF}) {
-    bytes[lookup::LAYOUT_BYTE] = static_cast<unsigned char>(id);
+    bytes[lookup::kLayoutByte] = static_cast<unsigned char>(id);
     IndexHeader extended = lookup::ParseHeader(bytes);
     EXPECT_EQ(extended.layout, lookup::Layout::Extended) << id;
     EXPECT_EQ(extended.count, 0x04030201u) << id;

@@ -21,7 +21,7 @@ extern char** environ;
 
 namespace {
 
-const std::string USAGE_BYTES =
+const std::string kUsageBytes =
     "\r\nPeekrow is a support utility used by Tavrin\r\nIt will be run automatically by Tavrin as needed.\r\n";
 
 struct Outcome {
@@ -125,13 +125,13 @@ TEST_F(PeekrowRun, UsageNoteLeavesTheResultAlone) {
   for (const auto& c : cases) {
     fs::remove(Result());
     Outcome first = Run(c.args);
-    EXPECT_EQ(first.out, USAGE_BYTES);
+    EXPECT_EQ(first.out, kUsageBytes);
     EXPECT_EQ(first.status, c.status);
     EXPECT_FALSE(fs::exists(Result())) << "created by a run without a lookup";
 
     WriteBytes(Result(), "D:\\EARLIER\\\r\r\n");
     Outcome second = Run(c.args);
-    EXPECT_EQ(second.out, USAGE_BYTES);
+    EXPECT_EQ(second.out, kUsageBytes);
     EXPECT_EQ(second.status, c.status);
     EXPECT_EQ(ReadBytes(Result()), "D:\\EARLIER\\\r\r\n");
   }

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string USAGE_BYTES =
+const std::string kUsageBytes =
     "\r\nPeekrow is a support utility used by Tavrin\r\nIt will be run automatically by Tavrin as needed.\r\n";
 
 std::string ReadBytes(const fs::path& p) {
@@ -75,10 +75,10 @@ class PeekrowOnWindows : public ::testing::Test {
 TEST_F(PeekrowOnWindows, UsageNoteInBinaryModeAndNoResult) {
   // Standard output in text mode would turn each "\r\n" into "\r\r\n".
   wintest::Outcome got = Run({});
-  EXPECT_EQ(got.out, USAGE_BYTES);
+  EXPECT_EQ(got.out, kUsageBytes);
   EXPECT_EQ(got.status, 0);
   got = Run({"FILES.IDX"});
-  EXPECT_EQ(got.out, USAGE_BYTES);
+  EXPECT_EQ(got.out, kUsageBytes);
   EXPECT_EQ(got.status, 1);
   EXPECT_FALSE(fs::exists(Result()));
 }

@@ -1,12 +1,12 @@
 // Windows console key events to DOS key codes, as a table of the records a
 // console gives for each key; no console needed.
-#include "platform/consolekeys.h"
+#include "platform/term/consolekeys.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/textscreen.h"
+#include "platform/term/textscreen.h"
 
 namespace plat {
 namespace {

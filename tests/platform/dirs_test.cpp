@@ -95,7 +95,7 @@ TEST_F(DirsTest, TruncateCutsAWrittenFileBack) {
   ASSERT_EQ(plat::OpenExisting(P("f"), f), 0);
   plat::File rw(::open(P("f").c_str(), O_RDWR));
   ASSERT_TRUE(rw.is_open());
-  EXPECT_EQ(plat::TruncateFile(rw, 4), 0);
+  EXPECT_EQ(rw.Truncate(4), 0);
   EXPECT_EQ(Read("f"), "0123");
 }
 

@@ -207,9 +207,11 @@ TEST_F(ScratchTree, ResolveFromMatchesEachNameRegardlessOfCase) {
 TEST_F(ScratchTree, DriveFolderKnownByTheNameGivenAndItsRealOne) {
   fs::create_directories(root_ / "real/DOORS");
   fs::create_directory_symlink(root_ / "real", root_ / "link");
-  setenv("DOSDRIVES", ("C=" + Root() + "/link").c_str(), 1);
-  auto map = plat::DriveMapFromEnvironment();
-  unsetenv("DOSDRIVES");
+  const std::string dosdrives = "C=" + Root() + "/link";
+  auto map = plat::DriveMapFromEnvironment([&](const char* name) -> std::optional<std::string> {
+    if (std::string(name) == "DOSDRIVES") return dosdrives;
+    return std::nullopt;
+  });
   EXPECT_EQ(plat::BoardPath(map, Root() + "/real/DOORS"), "C:\\DOORS");
   EXPECT_EQ(plat::BoardPath(map, Root() + "/link/DOORS"), "C:\\DOORS");
   EXPECT_EQ(plat::HostPath(map, "C:\\doors"), fs::canonical(root_ / "real").string() + "/DOORS");

@@ -12,8 +12,8 @@
 namespace {
 
 using plat::HostSyntax;
-constexpr HostSyntax POSIX = HostSyntax::Posix;
-constexpr HostSyntax WINDOWS = HostSyntax::Windows;
+constexpr HostSyntax kPosix = HostSyntax::Posix;
+constexpr HostSyntax kWindows = HostSyntax::Windows;
 
 TEST(DriveMapError, EachHostsForms) {
   struct Case {
@@ -22,25 +22,25 @@ TEST(DriveMapError, EachHostsForms) {
     std::optional<std::string> bad;
   };
   const Case cases[] = {
-      {POSIX, "C=/srv/bbs/c;D=/mnt/cd", std::nullopt},
-      {POSIX, "C=D:\\RETRO\\BBS", "C=D:\\RETRO\\BBS"},  // no drive letters on Linux
-      {POSIX, "C=\\\\server\\share", "C=\\\\server\\share"},
-      {WINDOWS, "C=D:\\RETRO\\BBS", std::nullopt},
-      {WINDOWS, "C=D:/RETRO/BBS", std::nullopt},
-      {WINDOWS, "c=d:\\", std::nullopt},
-      {WINDOWS, "C=\\\\server\\share\\bbs", std::nullopt},
-      {WINDOWS, "C=//server/share", std::nullopt},
-      {WINDOWS, "C=/srv/bbs/c", std::nullopt},  // a POSIX folder, under wine
-      {WINDOWS, "C=D:RETRO", "C=D:RETRO"},      // D:'s current folder: no place
-      {WINDOWS, "C=D:", "C=D:"},
-      {WINDOWS, "C=\\RETRO\\BBS", "C=\\RETRO\\BBS"},  // the current drive's root
-      {WINDOWS, "C=\\\\server", "C=\\\\server"},      // no share
-      {WINDOWS, "C=RETRO\\BBS", "C=RETRO\\BBS"},
-      {WINDOWS, "C:\\RETRO", "C:\\RETRO"},
-      {WINDOWS, "C=D:\\A;1=E:\\", "1=E:\\"},
+      {kPosix, "C=/srv/bbs/c;D=/mnt/cd", std::nullopt},
+      {kPosix, "C=D:\\RETRO\\BBS", "C=D:\\RETRO\\BBS"},  // no drive letters on Linux
+      {kPosix, "C=\\\\server\\share", "C=\\\\server\\share"},
+      {kWindows, "C=D:\\RETRO\\BBS", std::nullopt},
+      {kWindows, "C=D:/RETRO/BBS", std::nullopt},
+      {kWindows, "c=d:\\", std::nullopt},
+      {kWindows, "C=\\\\server\\share\\bbs", std::nullopt},
+      {kWindows, "C=//server/share", std::nullopt},
+      {kWindows, "C=/srv/bbs/c", std::nullopt},  // a kPosix folder, under wine
+      {kWindows, "C=D:RETRO", "C=D:RETRO"},      // D:'s current folder: no place
+      {kWindows, "C=D:", "C=D:"},
+      {kWindows, "C=\\RETRO\\BBS", "C=\\RETRO\\BBS"},  // the current drive's root
+      {kWindows, "C=\\\\server", "C=\\\\server"},      // no share
+      {kWindows, "C=RETRO\\BBS", "C=RETRO\\BBS"},
+      {kWindows, "C:\\RETRO", "C:\\RETRO"},
+      {kWindows, "C=D:\\A;1=E:\\", "1=E:\\"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(plat::DriveMapError(c.text, c.syntax), c.bad) << c.text << (c.syntax == WINDOWS ? " (Windows)" : "");
+    EXPECT_EQ(plat::DriveMapError(c.text, c.syntax), c.bad) << c.text << (c.syntax == kWindows ? " (Windows)" : "");
 }
 
 TEST(ParseDriveMap, WindowsFolders) {
@@ -59,9 +59,9 @@ TEST(ParseDriveMap, WindowsFolders) {
       {"C=D:RETRO;E=F:\\X", 'E', "F:\\X"},
   };
   for (const auto& c : cases) {
-    auto map = plat::ParseDriveMap(c.text, WINDOWS);
+    auto map = plat::ParseDriveMap(c.text, kWindows);
     EXPECT_EQ(map.root[static_cast<std::size_t>(c.drive - 'A')], c.folder) << c.text;
-    EXPECT_EQ(map.syntax, WINDOWS);
+    EXPECT_EQ(map.syntax, kWindows);
   }
 }
 
@@ -86,21 +86,21 @@ TEST(BoardPath, WindowsFoldersRegardlessOfCaseAndSeparator) {
       {"C=D:\\BBS;E=D:\\BBS\\DOORS", "D:\\BBS\\DOORS\\T", "E:\\T"},  // the longest folder
   };
   for (const auto& c : cases) {
-    auto map = plat::ParseDriveMap(c.map, WINDOWS);
+    auto map = plat::ParseDriveMap(c.map, kWindows);
     EXPECT_EQ(plat::BoardPath(map, c.host), c.board) << c.map << " " << c.host;
   }
   // On Linux names differ by case and '\' is part of a name.
-  auto posix = plat::ParseDriveMap("C=/srv/bbs/c", POSIX);
+  auto posix = plat::ParseDriveMap("C=/srv/bbs/c", kPosix);
   EXPECT_EQ(plat::BoardForm(posix, "/srv/BBS/c/DOORS"), std::nullopt);
   EXPECT_EQ(plat::BoardForm(posix, "/srv/bbs/c/DOORS"), "C:\\DOORS");
 }
 
 TEST(DriveMapSetting, InTheHostsShell) {
-  EXPECT_EQ(plat::DriveMapSetting("C=/srv/bbs/c", POSIX), "export DOSDRIVES='C=/srv/bbs/c'");
-  EXPECT_EQ(plat::DriveMapSetting("C=D:\\RETRO\\BBS", WINDOWS),
+  EXPECT_EQ(plat::DriveMapSetting("C=/srv/bbs/c", kPosix), "export DOSDRIVES='C=/srv/bbs/c'");
+  EXPECT_EQ(plat::DriveMapSetting("C=D:\\RETRO\\BBS", kWindows),
             "set DOSDRIVES=C=D:\\RETRO\\BBS  (PowerShell: $env:DOSDRIVES='C=D:\\RETRO\\BBS')");
-  EXPECT_EQ(plat::DriveMapForm(POSIX), "export DOSDRIVES='C=/srv/bbs/c;D=/mnt/cd'");
-  EXPECT_EQ(plat::DriveMapForm(WINDOWS).rfind("set DOSDRIVES=C=D:\\RETRO\\BBS;", 0), 0u);
+  EXPECT_EQ(plat::DriveMapForm(kPosix), "export DOSDRIVES='C=/srv/bbs/c;D=/mnt/cd'");
+  EXPECT_EQ(plat::DriveMapForm(kWindows).rfind("set DOSDRIVES=C=D:\\RETRO\\BBS;", 0), 0u);
 }
 
 TEST(DosPathEntries, SplitsAsDosDoes) {
@@ -124,7 +124,7 @@ TEST(ReadNodeSettings, TheLastSetLines) {
 
 // A configuration as an operator keeps it: quoted folders, ~, options, a
 // CD-ROM, an image, the path built on %PATH%.
-const char* const CONF =
+const char* const kConf =
     "[sdl]\n"                                        // 1
     "fullscreen=false\n"                             // 2
     "mount x /not/autoexec\n"                        // 3  (not [autoexec])
@@ -145,7 +145,7 @@ const char* const CONF =
     "path=C:\\NOT\n";                                // 18
 
 TEST(ParseDosboxConfig, MountsPathAndNode) {
-  auto conf = plat::ParseDosboxConfig(CONF, "dosbox.conf", std::string("/home/op"), POSIX);
+  auto conf = plat::ParseDosboxConfig(kConf, "dosbox.conf", std::string("/home/op"), kPosix);
   const auto& root = conf.drives.root;
   EXPECT_EQ(root['C' - 'A'], "/home/op/My BBS");
   EXPECT_EQ(root['D' - 'A'], "/media/cdrom");
@@ -174,32 +174,32 @@ TEST(ParseDosboxConfig, EachLine) {
     const char* why = nullptr;   // why the line cannot be read
   };
   const Case cases[] = {
-      {POSIX, "mount c /srv/bbs/c", 'C', "/srv/bbs/c", nullptr},
-      {POSIX, "mount C: /srv/bbs/c/", 'C', "/srv/bbs/c", nullptr},
-      {POSIX, "@mount c '/srv/x'", 'C', "", nullptr, "\"'/srv/x'\" is not an absolute folder"},
-      {POSIX, "mount c \"/srv/my bbs\"", 'C', "/srv/my bbs", nullptr},
-      {POSIX, "mount c /srv/my bbs", 'C', "", nullptr,
+      {kPosix, "mount c /srv/bbs/c", 'C', "/srv/bbs/c", nullptr},
+      {kPosix, "mount C: /srv/bbs/c/", 'C', "/srv/bbs/c", nullptr},
+      {kPosix, "@mount c '/srv/x'", 'C', "", nullptr, "\"'/srv/x'\" is not an absolute folder"},
+      {kPosix, "mount c \"/srv/my bbs\"", 'C', "/srv/my bbs", nullptr},
+      {kPosix, "mount c /srv/my bbs", 'C', "", nullptr,
        "more than a drive and a folder (a folder with blanks needs quotes)"},
-      {POSIX, "mount c \"/srv/bbs", 'C', "", nullptr, "a quote is not closed"},
-      {POSIX, "mount c", 'C', "", nullptr, "it names no folder"},
-      {POSIX, "mount cd /srv/x", 'C', "", nullptr, "\"cd\" is no drive letter"},
-      {POSIX, "mount c bbs", 'C', "", nullptr, "\"bbs\" is not an absolute folder"},
-      {POSIX, "mount", 'C', "", nullptr},  // lists the drives
-      {POSIX, "mount -label BBS c /srv/c -usecd 0 -ioctl", 'C', "/srv/c", nullptr},
-      {POSIX, "mount c ~/bbs", 'C', "/home/op/bbs", nullptr},
-      {POSIX, "mount c ~op/bbs", 'C', "", nullptr, "\"~op/bbs\" is not an absolute folder"},
-      {WINDOWS, "mount c D:\\RETRO\\BBS", 'C', "D:\\RETRO\\BBS", nullptr},
-      {WINDOWS, "mount c \"C:\\Program Files\\BBS\\\"", 'C', "C:\\Program Files\\BBS", nullptr},
-      {WINDOWS, "mount c ~\\bbs", 'C', "/home/op\\bbs", nullptr},
-      {WINDOWS, "mount c D:RETRO", 'C', "", nullptr, "\"D:RETRO\" is not an absolute folder"},
-      {POSIX, "path C:\\;C:\\UTILS", 'C', "", "C:\\;C:\\UTILS"},
-      {POSIX, "PATH=C:\\UTILS", 'C', "", "C:\\UTILS"},
-      {POSIX, "path %path%;c:\\bin", 'C', "", "Z:\\;c:\\bin"},
-      {POSIX, "set PATH=%PATH%;C:\\UTILS", 'C', "", "Z:\\;C:\\UTILS"},
-      {POSIX, "path ;", 'C', "", ""},
-      {POSIX, "path", 'C', "", nullptr},  // shows the path
-      {POSIX, "rem mount c /srv/x", 'C', "", nullptr},
-      {POSIX, ":: mount c /srv/x", 'C', "", nullptr},
+      {kPosix, "mount c \"/srv/bbs", 'C', "", nullptr, "a quote is not closed"},
+      {kPosix, "mount c", 'C', "", nullptr, "it names no folder"},
+      {kPosix, "mount cd /srv/x", 'C', "", nullptr, "\"cd\" is no drive letter"},
+      {kPosix, "mount c bbs", 'C', "", nullptr, "\"bbs\" is not an absolute folder"},
+      {kPosix, "mount", 'C', "", nullptr},  // lists the drives
+      {kPosix, "mount -label BBS c /srv/c -usecd 0 -ioctl", 'C', "/srv/c", nullptr},
+      {kPosix, "mount c ~/bbs", 'C', "/home/op/bbs", nullptr},
+      {kPosix, "mount c ~op/bbs", 'C', "", nullptr, "\"~op/bbs\" is not an absolute folder"},
+      {kWindows, "mount c D:\\RETRO\\BBS", 'C', "D:\\RETRO\\BBS", nullptr},
+      {kWindows, "mount c \"C:\\Program Files\\BBS\\\"", 'C', "C:\\Program Files\\BBS", nullptr},
+      {kWindows, "mount c ~\\bbs", 'C', "/home/op\\bbs", nullptr},
+      {kWindows, "mount c D:RETRO", 'C', "", nullptr, "\"D:RETRO\" is not an absolute folder"},
+      {kPosix, "path C:\\;C:\\UTILS", 'C', "", "C:\\;C:\\UTILS"},
+      {kPosix, "PATH=C:\\UTILS", 'C', "", "C:\\UTILS"},
+      {kPosix, "path %path%;c:\\bin", 'C', "", "Z:\\;c:\\bin"},
+      {kPosix, "set PATH=%PATH%;C:\\UTILS", 'C', "", "Z:\\;C:\\UTILS"},
+      {kPosix, "path ;", 'C', "", ""},
+      {kPosix, "path", 'C', "", nullptr},  // shows the path
+      {kPosix, "rem mount c /srv/x", 'C', "", nullptr},
+      {kPosix, ":: mount c /srv/x", 'C', "", nullptr},
   };
   for (const auto& c : cases) {
     std::string text = std::string("[autoexec]\n") + c.line + "\n";
@@ -215,7 +215,7 @@ TEST(ParseDosboxConfig, EachLine) {
     }
   }
   // Without a known home folder, ~ cannot be read.
-  auto conf = plat::ParseDosboxConfig("[autoexec]\nmount c ~/bbs\n", "x.conf", std::nullopt, POSIX);
+  auto conf = plat::ParseDosboxConfig("[autoexec]\nmount c ~/bbs\n", "x.conf", std::nullopt, kPosix);
   ASSERT_EQ(conf.unreadable.size(), 1u);
   EXPECT_EQ(conf.unreadable[0].why, "the home folder (~) is not known");
 }
@@ -257,7 +257,7 @@ TEST(BoardSetupFrom, WhatWinsAndWhatIsRefused) {
             "DOSBOXCONF names /nowhere.conf, which cannot be read: No such file or directory");
 
   plat::SetupInput windows;
-  windows.syntax = WINDOWS;
+  windows.syntax = kWindows;
   windows.dosdrives = "C=D:\\RETRO\\BBS;D=E:/CD";
   setup = plat::BoardSetupFrom(windows);
   EXPECT_EQ(setup.error, std::nullopt);

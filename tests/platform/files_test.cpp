@@ -15,6 +15,7 @@
 #endif
 
 #include "platform/changehook.h"
+#include "platform/dosname.h"
 #include "platform/fileinfo.h"
 #include "platform/share.h"
 
@@ -47,6 +48,17 @@ TEST(WildMatch, DosPatterns) {
       {"A*B*C", "AxxBxxCx", false},
   };
   for (const auto& c : cases) EXPECT_EQ(plat::WildMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST(DosNames, MatchRegardlessOfCase) {
+  EXPECT_TRUE(plat::SameDosName("DATA.CTL", "data.ctl"));
+  // Every letter, the first and the last of the alphabet included.
+  EXPECT_TRUE(plat::SameDosName("abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+  EXPECT_TRUE(plat::SameDosName("zz.ctl", "ZZ.CTL"));
+  EXPECT_FALSE(plat::SameDosName("[.CTL", "{.CTL"));  // just past Z and z
+  EXPECT_FALSE(plat::SameDosName("@.CTL", "`.CTL"));  // just before A and a
+  EXPECT_FALSE(plat::SameDosName("DATA.CTL", "DATA.CT"));
+  EXPECT_FALSE(plat::SameDosName("DATA.CTL", "DATA_CTL"));
 }
 
 TEST(FindFirst, OrdinaryFilesInByteOrder) {

@@ -1,5 +1,5 @@
 // The key decoder: terminal byte sequences to DOS key codes, no terminal.
-#include "platform/keys.h"
+#include "platform/term/keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The terminal's output half without a terminal: the glyph tables, the
 // colour order, and that only the cells that changed are sent.
-#include "platform/painter.h"
+#include "platform/term/painter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/term/cp437.h"
 
 namespace plat {
 namespace {

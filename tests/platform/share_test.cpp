@@ -24,7 +24,7 @@ using plat::ShareMode;
 
 namespace {
 
-constexpr off_t EMULATOR_BYTE = off_t{1} << 32;
+constexpr off_t kEmulatorByte = off_t{1} << 32;
 
 // Runs fn in a child process; its result (kept below 126) is the exit status.
 int InChild(const std::function<int()>& fn) {
@@ -40,11 +40,11 @@ struct Mode {
   ShareMode share;
 };
 
-const Mode READ_DENY_NONE{OpenFor::Read, ShareMode::DenyNone};
-const Mode APPEND_DENY_NONE{OpenFor::Append, ShareMode::DenyNone};
-const Mode CREATE_DENY_NONE{OpenFor::Create, ShareMode::DenyNone};
-const Mode READ_DENY_ALL{OpenFor::Read, ShareMode::DenyReadWrite};
-const Mode CREATE_DENY_ALL{OpenFor::Create, ShareMode::DenyReadWrite};
+const Mode kReadDenyNone{OpenFor::Read, ShareMode::DenyNone};
+const Mode kAppendDenyNone{OpenFor::Append, ShareMode::DenyNone};
+const Mode kCreateDenyNone{OpenFor::Create, ShareMode::DenyNone};
+const Mode kReadDenyAll{OpenFor::Read, ShareMode::DenyReadWrite};
+const Mode kCreateDenyAll{OpenFor::Create, ShareMode::DenyReadWrite};
 
 // An open in a child process: 0 when it succeeded, 1 when refused as a
 // sharing violation, 2 for any other failure.
@@ -64,7 +64,7 @@ int EmulatorOpen(const std::string& path, Emu mode, int& fd) {
   if (fd < 0) return errno;
   struct flock fl {};
   fl.l_whence = SEEK_SET;
-  fl.l_start = EMULATOR_BYTE;
+  fl.l_start = kEmulatorByte;
   fl.l_len = 1;
   if (mode == Emu::DenyNone) {
     fl.l_type = F_RDLCK;
@@ -117,14 +117,14 @@ TEST_F(ShareModes, OursAgainstOurs) {
     Mode tried;
     int expect;  // 0 opened, 1 refused
   } cases[] = {
-      {"readers share", READ_DENY_NONE, READ_DENY_NONE, 0},
-      {"a writer joins a reader", READ_DENY_NONE, APPEND_DENY_NONE, 0},
-      {"a reader joins a writer", APPEND_DENY_NONE, READ_DENY_NONE, 0},
-      {"deny-read/write while a reader has it", READ_DENY_NONE, CREATE_DENY_ALL, 1},
-      {"deny-read/write while a writer has it", APPEND_DENY_NONE, READ_DENY_ALL, 1},
-      {"reader while held deny-read/write", CREATE_DENY_ALL, READ_DENY_NONE, 1},
-      {"writer while held deny-read/write", CREATE_DENY_ALL, APPEND_DENY_NONE, 1},
-      {"two deny-read/write", CREATE_DENY_ALL, CREATE_DENY_ALL, 1},
+      {"readers share", kReadDenyNone, kReadDenyNone, 0},
+      {"a writer joins a reader", kReadDenyNone, kAppendDenyNone, 0},
+      {"a reader joins a writer", kAppendDenyNone, kReadDenyNone, 0},
+      {"deny-read/write while a reader has it", kReadDenyNone, kCreateDenyAll, 1},
+      {"deny-read/write while a writer has it", kAppendDenyNone, kReadDenyAll, 1},
+      {"reader while held deny-read/write", kCreateDenyAll, kReadDenyNone, 1},
+      {"writer while held deny-read/write", kCreateDenyAll, kAppendDenyNone, 1},
+      {"two deny-read/write", kCreateDenyAll, kCreateDenyAll, 1},
   };
   for (const auto& c : cases) {
     plat::File held;
@@ -142,12 +142,12 @@ TEST_F(ShareModes, OursAgainstTheEmulatorsLocks) {
     Mode tried;
     int expect;
   } cases[] = {
-      {"read while the emulator denies writing", Emu::DenyWrite, READ_DENY_NONE, 0},
-      {"append while the emulator denies writing", Emu::DenyWrite, APPEND_DENY_NONE, 1},
-      {"create while the emulator denies writing", Emu::DenyWrite, CREATE_DENY_NONE, 1},
-      {"deny-read/write while the emulator denies writing", Emu::DenyWrite, CREATE_DENY_ALL, 1},
-      {"read while the emulator denies all", Emu::DenyReadWrite, READ_DENY_NONE, 1},
-      {"deny-read/write while the emulator denies all", Emu::DenyReadWrite, READ_DENY_ALL, 1},
+      {"read while the emulator denies writing", Emu::DenyWrite, kReadDenyNone, 0},
+      {"append while the emulator denies writing", Emu::DenyWrite, kAppendDenyNone, 1},
+      {"create while the emulator denies writing", Emu::DenyWrite, kCreateDenyNone, 1},
+      {"deny-read/write while the emulator denies writing", Emu::DenyWrite, kCreateDenyAll, 1},
+      {"read while the emulator denies all", Emu::DenyReadWrite, kReadDenyNone, 1},
+      {"deny-read/write while the emulator denies all", Emu::DenyReadWrite, kReadDenyAll, 1},
   };
   for (const auto& c : cases) {
     int fd = -1;
@@ -166,13 +166,13 @@ TEST_F(ShareModes, TheEmulatorAgainstOurs) {
     int expect;
   } cases[] = {
       // Our deny-none shows the emulator nothing: the board reads and writes on.
-      {"its deny-none beside our reader", READ_DENY_NONE, Emu::DenyNone, 0},
-      {"its deny-write beside our reader", READ_DENY_NONE, Emu::DenyWrite, 0},
-      {"its deny-read/write beside our reader", READ_DENY_NONE, Emu::DenyReadWrite, 0},
-      {"its deny-none beside our writer", APPEND_DENY_NONE, Emu::DenyNone, 0},
-      {"its deny-none while we deny all", CREATE_DENY_ALL, Emu::DenyNone, 1},
-      {"its deny-write while we deny all", CREATE_DENY_ALL, Emu::DenyWrite, 1},
-      {"its deny-read/write while we deny all", READ_DENY_ALL, Emu::DenyReadWrite, 1},
+      {"its deny-none beside our reader", kReadDenyNone, Emu::DenyNone, 0},
+      {"its deny-write beside our reader", kReadDenyNone, Emu::DenyWrite, 0},
+      {"its deny-read/write beside our reader", kReadDenyNone, Emu::DenyReadWrite, 0},
+      {"its deny-none beside our writer", kAppendDenyNone, Emu::DenyNone, 0},
+      {"its deny-none while we deny all", kCreateDenyAll, Emu::DenyNone, 1},
+      {"its deny-write while we deny all", kCreateDenyAll, Emu::DenyWrite, 1},
+      {"its deny-read/write while we deny all", kReadDenyAll, Emu::DenyReadWrite, 1},
   };
   for (const auto& c : cases) {
     plat::File held;
@@ -194,14 +194,14 @@ TEST_F(ShareModes, HoldSurvivesClosingAnotherDescriptorOfTheFile) {
     ASSERT_EQ(other.Close(), 0);
   }
   ASSERT_EQ(ReadBytes(path_), "");  // another plain open and close, too
-  EXPECT_STREQ(Said(OpenInChild(path_, READ_DENY_NONE)), "refused");
+  EXPECT_STREQ(Said(OpenInChild(path_, kReadDenyNone)), "refused");
   EXPECT_STREQ(Said(EmulatorOpenInChild(path_, Emu::DenyNone)), "refused");
 }
 
 TEST_F(ShareModes, ARefusedCreateLeavesTheFileAsItWas) {
   plat::File reader;
   ASSERT_EQ(plat::OpenShared(path_, OpenFor::Read, ShareMode::DenyNone, reader), 0);
-  EXPECT_STREQ(Said(OpenInChild(path_, CREATE_DENY_ALL)), "refused");
+  EXPECT_STREQ(Said(OpenInChild(path_, kCreateDenyAll)), "refused");
   EXPECT_EQ(ReadBytes(path_), "DATA");
 }
 
@@ -290,7 +290,7 @@ TEST_F(ShareModes, ARefusedCreateNeverRemovesTheFile) {
   // A made, shut to others, and writes its answer there; A is then refused.
   // The file, with B's answer, must still be there after A has given up.
   const std::string result = (dir_ / "RESULT.~~~").string();
-  HeldOpen a(result, CREATE_DENY_ALL);
+  HeldOpen a(result, kCreateDenyAll);
   ASSERT_TRUE(a.Reached());
   ASSERT_TRUE(fs::exists(result)) << "made before the hook";
 
@@ -305,7 +305,7 @@ TEST_F(ShareModes, ARefusedCreateNeverRemovesTheFile) {
   // Refused by a reader that came in while it was held, the file it made
   // stays, empty.
   const std::string other = (dir_ / "OTHER.~~~").string();
-  HeldOpen c(other, CREATE_DENY_ALL);
+  HeldOpen c(other, kCreateDenyAll);
   ASSERT_TRUE(c.Reached());
   plat::File reader;
   ASSERT_EQ(plat::OpenShared(other, OpenFor::Read, ShareMode::DenyNone, reader), 0);

@@ -30,11 +30,11 @@ struct Mode {
   const char* share_arg;
 };
 
-const Mode READ_DENY_NONE{OpenFor::Read, ShareMode::DenyNone, "read", "none"};
-const Mode APPEND_DENY_NONE{OpenFor::Append, ShareMode::DenyNone, "append", "none"};
-const Mode CREATE_DENY_NONE{OpenFor::Create, ShareMode::DenyNone, "create", "none"};
-const Mode READ_DENY_ALL{OpenFor::Read, ShareMode::DenyReadWrite, "read", "all"};
-const Mode CREATE_DENY_ALL{OpenFor::Create, ShareMode::DenyReadWrite, "create", "all"};
+const Mode kReadDenyNone{OpenFor::Read, ShareMode::DenyNone, "read", "none"};
+const Mode kAppendDenyNone{OpenFor::Append, ShareMode::DenyNone, "append", "none"};
+const Mode kCreateDenyNone{OpenFor::Create, ShareMode::DenyNone, "create", "none"};
+const Mode kReadDenyAll{OpenFor::Read, ShareMode::DenyReadWrite, "read", "all"};
+const Mode kCreateDenyAll{OpenFor::Create, ShareMode::DenyReadWrite, "create", "all"};
 
 const char* Said(int status) { return status == 0 ? "opened" : status == 1 ? "refused" : "failed"; }
 
@@ -75,15 +75,15 @@ TEST_F(WinPlatform, SharingModesBetweenTwoProcesses) {
     Mode tried;
     int expect;  // 0 opened, 1 refused
   } cases[] = {
-      {"readers share", READ_DENY_NONE, READ_DENY_NONE, 0},
-      {"a writer joins a reader", READ_DENY_NONE, APPEND_DENY_NONE, 0},
-      {"a reader joins a writer", APPEND_DENY_NONE, READ_DENY_NONE, 0},
-      {"a creator joins a reader", READ_DENY_NONE, CREATE_DENY_NONE, 0},
-      {"deny-read/write while a reader has it", READ_DENY_NONE, CREATE_DENY_ALL, 1},
-      {"deny-read/write while a writer has it", APPEND_DENY_NONE, READ_DENY_ALL, 1},
-      {"reader while held deny-read/write", CREATE_DENY_ALL, READ_DENY_NONE, 1},
-      {"writer while held deny-read/write", CREATE_DENY_ALL, APPEND_DENY_NONE, 1},
-      {"two deny-read/write", READ_DENY_ALL, CREATE_DENY_ALL, 1},
+      {"readers share", kReadDenyNone, kReadDenyNone, 0},
+      {"a writer joins a reader", kReadDenyNone, kAppendDenyNone, 0},
+      {"a reader joins a writer", kAppendDenyNone, kReadDenyNone, 0},
+      {"a creator joins a reader", kReadDenyNone, kCreateDenyNone, 0},
+      {"deny-read/write while a reader has it", kReadDenyNone, kCreateDenyAll, 1},
+      {"deny-read/write while a writer has it", kAppendDenyNone, kReadDenyAll, 1},
+      {"reader while held deny-read/write", kCreateDenyAll, kReadDenyNone, 1},
+      {"writer while held deny-read/write", kCreateDenyAll, kAppendDenyNone, 1},
+      {"two deny-read/write", kReadDenyAll, kCreateDenyAll, 1},
   };
   for (const auto& c : cases) {
     std::ofstream(path_, std::ios::binary | std::ios::trunc) << "DATA";

@@ -152,8 +152,8 @@ TEST(Console, ClrScrFillsTheWindowInTheCurrentColours) {
   Console con(screen);
   Dots(con);
   con.Window(11, 3, 15, 5);
-  con.TextColor(12);
-  con.TextBackground(1);
+  con.TextColor(screen::LIGHTRED);
+  con.TextBackground(screen::BLUE);
   con.GotoXY(3, 2);
   con.ClrScr();
   EXPECT_TRUE(OutsideUntouched(con, 11, 3, 15, 5));
@@ -166,14 +166,14 @@ TEST(Console, ClrScrFillsTheWindowInTheCurrentColours) {
 TEST(Console, WritesInTheCurrentColours) {
   MemoryScreen screen;
   Console con(screen);
-  con.TextColor(14);
-  con.TextBackground(4);
+  con.TextColor(screen::YELLOW);
+  con.TextBackground(screen::RED);
   con.CPrintf("%s=%d%c", "n", 42, '!');
   EXPECT_EQ(RowText(con.grid(), 1, 1, 5), "n=42!");
   EXPECT_EQ(con.At(1, 1), (Cell{'n', 14, 4}));
   EXPECT_EQ(con.At(6, 1), (Cell{' ', 7, 0})) << "a fresh screen is light grey on black";
-  con.TextColor(0x1F);  // blink bit and more: dropped
-  con.TextBackground(9);
+  con.TextColor(static_cast<screen::Colour>(0x1F));  // blink bit and more: dropped
+  con.TextBackground(screen::LIGHTBLUE);
   EXPECT_EQ(con.text_color(), 15);
   EXPECT_EQ(con.text_background(), 1);
   EXPECT_EQ(con.At(0, 1), Cell{}) << "off the screen: a blank";

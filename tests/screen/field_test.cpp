@@ -111,8 +111,8 @@ TEST_P(EditTextTable, Edits) {
   const TextCase& c = GetParam();
   MemoryScreen screen(c.keys);
   Console con(screen);
-  con.TextColor(15);
-  con.TextBackground(1);
+  con.TextColor(screen::WHITE);
+  con.TextBackground(screen::BLUE);
   std::array<char, 81> buffer{};
   std::memcpy(buffer.data(), c.initial.data(), c.initial.size());
   std::span<char> text(buffer.data(), static_cast<std::size_t>(c.width) + 1);

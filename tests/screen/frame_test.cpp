@@ -23,7 +23,7 @@ TEST(Frame, TheInstallersScreenCellByCell) {
   EXPECT_EQ((std::pair{con.WhereX(), con.WhereY()}), (std::pair{1, 24}));
   EXPECT_EQ((std::pair{con.text_color(), con.text_background()}), (std::pair{12, 1}));
 
-  DrawBox(con, 7, 73, 5, 20, 1);
+  DrawBox(con, 7, 73, 5, 20, screen::BLUE);
   EXPECT_EQ((std::pair{con.WhereX(), con.WhereY()}), (std::pair{75, 21})) << "just past the last shadow cell";
   EXPECT_EQ((std::pair{con.text_color(), con.text_background()}), (std::pair{8, 0}));
   EXPECT_EQ((std::vector{con.win_left(), con.win_top(), con.win_right(), con.win_bottom()}),
@@ -45,7 +45,7 @@ TEST(GoldenScreen, OneCellOffFailsNamingTheRow) {
   MemoryScreen screen;
   Console con(screen);
   DrawBackdrop(con);
-  DrawBox(con, 7, 73, 5, 20, 1);
+  DrawBox(con, 7, 73, 5, 20, screen::BLUE);
   TitleBar(con, "Tavrin Install 1.10");
   const std::string golden = SCREEN_GOLDEN_DIR "/frame.golden";
   ASSERT_TRUE(testing_screen::MatchesGolden(con.grid(), golden));
@@ -74,7 +74,7 @@ TEST(Frame, BoxResetsTheWindowSoTheTitleLandsOnRowOne) {
   MemoryScreen screen;
   Console con(screen);
   con.Window(30, 10, 50, 15);
-  DrawBox(con, 7, 73, 5, 20, 1);
+  DrawBox(con, 7, 73, 5, 20, screen::BLUE);
   TitleBar(con, "T");
   EXPECT_EQ(con.At(40, 1), (Cell{'T', 0, 7}));
   EXPECT_EQ(con.At(1, 1), (Cell{' ', 0, 7}));
@@ -153,7 +153,7 @@ TEST_P(RefusedBox, DrawsNothing) {
   DrawBackdrop(con);
   con.Window(2, 2, 40, 12);
   const Grid before = con.grid();
-  DrawBox(con, c.left, c.right, c.top, c.bottom, 1);
+  DrawBox(con, c.left, c.right, c.top, c.bottom, screen::BLUE);
   EXPECT_EQ(con.grid(), before);
   EXPECT_EQ((std::vector{con.win_left(), con.win_top(), con.win_right(), con.win_bottom()}),
             (std::vector{2, 2, 40, 12}));
@@ -168,7 +168,7 @@ TEST(Frame, BoxAtTheLimits) {
   for (auto [right, bottom] : {std::pair{79, 23}, std::pair{78, 24}}) {
     MemoryScreen screen;
     Console con(screen);
-    DrawBox(con, 1, right, 1, bottom, 1);
+    DrawBox(con, 1, right, 1, bottom, screen::BLUE);
     EXPECT_EQ(con.At(1, 1).ch, 0xDA);
     EXPECT_EQ(con.At(right, bottom).ch, 0xD9);
     EXPECT_EQ(con.At(right + 1, bottom + 1), (Cell{0xB0, 8, 0}));

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/textscreen.h"
+#include "platform/term/textscreen.h"
 #include "screen/field.h"
 #include "screen/frame.h"
 
@@ -19,11 +19,11 @@ int main(int argc, char** argv) {
   screen::Console con(*terminal);
   con.SetCursorType(screen::CursorShape::Hidden);
   screen::DrawBackdrop(con);
-  screen::DrawBox(con, 7, 73, 5, 20, 1);
+  screen::DrawBox(con, 7, 73, 5, 20, screen::BLUE);
   screen::TitleBar(con, "Tavrin Install 1.10");
 
-  con.TextBackground(1);
-  con.TextColor(15);
+  con.TextBackground(screen::BLUE);
+  con.TextColor(screen::WHITE);
   con.GotoXY(10, 7);
   con.CPrintf("Name:");
   char name[9] = "SPLIT";

@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "platform/textscreen.h"
+#include "platform/term/textscreen.h"
 
 namespace testing_screen {
 

@@ -1,8 +1,8 @@
-#include "platform/consolekeys.h"
+#include "platform/term/consolekeys.h"
 
-#include "platform/cp437.h"
-#include "platform/keys.h"
-#include "platform/textscreen.h"
+#include "platform/term/cp437.h"
+#include "platform/term/keys.h"
+#include "platform/term/textscreen.h"
 
 namespace plat {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/painter.h"
+#include "platform/term/painter.h"
 
 #include <algorithm>
 

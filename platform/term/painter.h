@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/textscreen.h"
+#include "platform/term/textscreen.h"
 
 namespace plat {
 

@@ -1,6 +1,6 @@
-#include "platform/keys.h"
+#include "platform/term/keys.h"
 
-#include "platform/cp437.h"
+#include "platform/term/cp437.h"
 
 namespace plat {
 namespace {

@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/consolekeys.h"
-#include "platform/cp437.h"
-#include "platform/painter.h"
-#include "platform/textscreen.h"
+#include "platform/term/consolekeys.h"
+#include "platform/term/cp437.h"
+#include "platform/term/painter.h"
+#include "platform/term/textscreen.h"
 #include "platform/win/host.h"
 
 namespace plat {
