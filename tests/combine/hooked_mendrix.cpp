@@ -47,12 +47,12 @@ bool SetHooks() {
     if (g_log != nullptr) plat::SetChangeHook(Record);
   }
   if (const char* cut = std::getenv("MENDRIX_CUT")) {
-    std::string spec = cut;
-    auto first = spec.find(':'), second = spec.find(':', first + 1);
+    std::string cut_setting = cut;
+    auto first = cut_setting.find(':'), second = cut_setting.find(':', first + 1);
     if (first != std::string::npos && second != std::string::npos) {
-      g_cut_at = std::stol(spec.substr(0, first));
-      g_cut_to = std::stoull(spec.substr(first + 1, second - first - 1));
-      g_cut_file = spec.substr(second + 1);
+      g_cut_at = std::stol(cut_setting.substr(0, first));
+      g_cut_to = std::stoull(cut_setting.substr(first + 1, second - first - 1));
+      g_cut_file = cut_setting.substr(second + 1);
       plat::SetTakenHook(CutAfterTaking);
     }
   }
