@@ -314,7 +314,11 @@ TEST_F(DebianPackage, FieldsAndFiles) {
 TEST_F(DebianPackage, LintianFindsNothingToFix) {
   std::string lintian = FindProgram("lintian");
   ASSERT_NE(lintian, "") << "lintian is not installed: bash tools/setup.sh test";
-  RunResult r = RunIn(work_.path(), {lintian, deb_});
+  // lintian leaves a database file behind in its temporary folder: give it
+  // one inside the scratch folder, which goes with the test.
+  const fs::path tmp = work_ / "lintian-tmp";
+  fs::create_directories(tmp);
+  RunResult r = RunIn(work_.path(), {"/usr/bin/env", "TMPDIR=" + tmp.string(), lintian, deb_});
   EXPECT_EQ(r.status, 0) << Show(r);
   std::vector<std::string> found;
   std::istringstream lines(r.out);
